@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// Whole file as bytes. A missing or unreadable file throws
+// Error("Cannot open file \"<path>\". <reason>").
+std::string readFileBytes(const std::filesystem::path& path);
+
+// Replaces the file atomically: a temporary file in the same folder, flushed and
+// synced, then renamed over the old one. On failure the old file is left intact.
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Appends to an existing file; a missing file throws Error("File not found").
+void appendToFile(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace kelvaro

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/text/code_page.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro {
+
+// Line-list files: a line ends at CR, LF or CR LF; a last line without an ending is
+// read; an empty line is an empty entry; nothing is trimmed. Lines come back as UTF-8.
+std::vector<std::string> splitLines(std::string_view text);
+std::vector<std::string> readLines(const std::filesystem::path& path, const CodePage& codePage);
+
+// Every line, the last one too, is written with CR LF, in the code page, atomically.
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                const CodePage& codePage);
+
+// Appends each line with CR LF to an existing file ("File not found" otherwise).
+void appendLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                 const CodePage& codePage);
+
+} // namespace kelvaro
