@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <compare>
+
+namespace kelvaro {
+
+// A moment in the user's local time. The core never reads the clock itself: callers pass
+// the moment in, so every time-dependent rule can be tested at any date.
+struct LocalDateTime {
+    int year = 1900;
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    auto operator<=>(const LocalDateTime&) const = default;
+
+    std::chrono::year_month_day date() const {
+        return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+               std::chrono::day{static_cast<unsigned>(day)};
+    }
+    // ISO weekday: 1 = Monday ... 7 = Sunday.
+    unsigned isoWeekday() const {
+        return std::chrono::weekday{std::chrono::sys_days{date()}}.iso_encoding();
+    }
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalDateTime now() const = 0;
+};
+
+// A clock that tests set by hand.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(LocalDateTime moment) : moment_(moment) {}
+    LocalDateTime now() const override { return moment_; }
+    void set(LocalDateTime moment) { moment_ = moment; }
+
+private:
+    LocalDateTime moment_;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,12 @@
+#include "core/shell/error_text.h"
+
+namespace kelvaro {
+
+std::string errorBoxText(std::string_view text) {
+    std::string result(text);
+    if (!result.empty() && static_cast<unsigned char>(result.back()) > '.')
+        result += '.';
+    return result;
+}
+
+} // namespace kelvaro

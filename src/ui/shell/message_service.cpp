@@ -1,0 +1,33 @@
+#include "ui/shell/message_service.h"
+
+#include "core/shell/error_text.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace kelvaro {
+
+namespace {
+QWidget* boxParent() { return QApplication::activeWindow(); }
+} // namespace
+
+void BoxMessageService::showError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvaro"),
+                    QString::fromStdString(errorBoxText(text.toStdString())), QMessageBox::Ok,
+                    boxParent());
+    box.exec();
+}
+
+void BoxMessageService::showInformation(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvaro"), text, QMessageBox::Ok,
+                    boxParent());
+    box.exec();
+}
+
+void RecordingMessageService::showError(const QString& text) {
+    errors << QString::fromStdString(errorBoxText(text.toStdString()));
+}
+
+void RecordingMessageService::showInformation(const QString& text) { informations << text; }
+
+} // namespace kelvaro

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+namespace kelvaro {
+
+// Every message box of the program goes through here, so tests can replace the boxes
+// with a recorder and never block on a modal dialog.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // Caption "Kelvaro", error icon, OK; a full stop is appended by the usual rule.
+    virtual void showError(const QString& text) = 0;
+    // Caption "Kelvaro", no icon, OK.
+    virtual void showInformation(const QString& text) = 0;
+};
+
+class BoxMessageService final : public MessageService {
+public:
+    void showError(const QString& text) override;
+    void showInformation(const QString& text) override;
+};
+
+class RecordingMessageService final : public MessageService {
+public:
+    void showError(const QString& text) override;
+    void showInformation(const QString& text) override;
+    QStringList errors;       // as shown, full stop included
+    QStringList informations;
+    void clear() { errors.clear(); informations.clear(); }
+};
+
+// Runs one handler; an exception is shown in the error box and never crosses the event
+// loop. Returns false when the handler failed.
+template <class Handler> bool guarded(MessageService& messages, Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (const std::exception& e) {
+        messages.showError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        messages.showError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace kelvaro
