@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+// One row of a ticked list as it is displayed.
+struct EssayRow {
+    std::string caption;
+    bool ticked = false;
+};
+
+// What the essay is made of, gathered from the pages at the moment of composing.
+struct EssayInput {
+    std::string dateLabel;
+    std::vector<std::string> reminderLines;
+    std::vector<EssayRow> jobRows;    // in displayed order
+    std::vector<EssayRow> triviaRows; // in displayed order
+};
+
+// The most lines an essay can have: 2 calendar lines, 6 reminders, a separator,
+// 23 job lines and 22 trivia lines.
+constexpr int maxEssayLines = 54;
+
+// The lines of the essay, in order. Only the first six reminders and the first 21 rows of
+// each list are looked at; ticked rows among them are left out, not replaced by later rows.
+std::vector<std::string> composeEssay(const EssayInput& input);
+
+} // namespace kelvaro
