@@ -17,4 +17,9 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // Appends to an existing file; a missing file throws Error("File not found").
 void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
+// As appendToFile, but when the file's last line has no ending (a hand-edited file), CR LF
+// is written first, so the first appended line is not glued onto it. The block is flushed
+// to the disk before this returns.
+void appendToFileOnNewLine(const std::filesystem::path& path, std::string_view bytes);
+
 } // namespace kelvaro

@@ -14,11 +14,16 @@ namespace kelvaro {
 std::vector<std::string> splitLines(std::string_view text);
 std::vector<std::string> readLines(const std::filesystem::path& path, const CodePage& codePage);
 
+// The lines in the code page, each with CR LF. Throws Error for a character the code page
+// cannot hold, before anything is written.
+std::string encodeLines(const std::vector<std::string>& lines, const CodePage& codePage);
+
 // Every line, the last one too, is written with CR LF, in the code page, atomically.
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                 const CodePage& codePage);
 
-// Appends each line with CR LF to an existing file ("File not found" otherwise).
+// Appends each line with CR LF to an existing file ("File not found" otherwise). A last
+// line without an ending in the file is ended first.
 void appendLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                  const CodePage& codePage);
 

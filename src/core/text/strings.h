@@ -7,6 +7,8 @@ namespace kelvaro {
 
 // Removes every character of code 32 or below at both ends.
 std::string_view trimView(std::string_view text);
-inline std::string trim(std::string_view text) { return std::string(trimView(text)); }
+inline std::string trim(std::string_view text) {
+    return std::string(trimView(text));
+}
 
 } // namespace kelvaro

@@ -1,0 +1,173 @@
+#include "core/text/code_page.h"
+
+#include "core/error.h"
+
+#include <cstdio>
+#include <langinfo.h>
+#include <memory>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// A converter that stops at the first byte or character it cannot convert, in both
+// directions: nothing is ever replaced by a substitute.
+Converter openStrict(const std::string& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status) || !converter)
+        throw Error("Unknown code page \"" + name + "\"");
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    if (U_FAILURE(status))
+        throw Error("Unknown code page \"" + name + "\"");
+    return converter;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        throw Error("The text is not valid UTF-8");
+    std::u16string result(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(result.data(), length, &length, utf8.data(), static_cast<int32_t>(utf8.size()),
+                  &status);
+    if (U_FAILURE(status))
+        throw Error("The text is not valid UTF-8");
+    return result;
+}
+
+std::string utf16ToUtf8(std::u16string_view utf16) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8(nullptr, 0, &length, utf16.data(), static_cast<int32_t>(utf16.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        throw Error("The text holds an unpaired surrogate");
+    std::string result(static_cast<std::size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(result.data(), length, &length, utf16.data(), static_cast<int32_t>(utf16.size()),
+                &status);
+    if (U_FAILURE(status))
+        throw Error("The text holds an unpaired surrogate");
+    return result;
+}
+
+std::string hexBytes(const char* bytes, int8_t length) {
+    std::string text;
+    for (int8_t i = 0; i < length; ++i) {
+        char buffer[4];
+        std::snprintf(buffer, sizeof buffer, "%s%02X", i ? " " : "",
+                      static_cast<unsigned char>(bytes[i]));
+        text += buffer;
+    }
+    return text;
+}
+
+} // namespace
+
+CodePage::CodePage(std::string name) : name_(std::move(name)) {
+    openStrict(name_);
+}
+
+std::string CodePage::decode(std::string_view bytes) const {
+    if (bytes.empty())
+        return {};
+    Converter converter = openStrict(name_);
+    std::u16string utf16;
+    std::vector<UChar> buffer(bytes.size() + 16);
+    const char* source = bytes.data();
+    const char* const sourceEnd = bytes.data() + bytes.size();
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar* target = buffer.data();
+        ucnv_toUnicode(converter.get(), &target, buffer.data() + buffer.size(), &source, sourceEnd,
+                       nullptr, true, &status);
+        utf16.append(buffer.data(), target);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(status)) {
+            char invalid[32];
+            int8_t invalidLength = sizeof invalid;
+            UErrorCode ignored = U_ZERO_ERROR;
+            ucnv_getInvalidChars(converter.get(), invalid, &invalidLength, &ignored);
+            if (U_FAILURE(ignored))
+                invalidLength = 0;
+            const auto offset = (source - bytes.data()) - invalidLength;
+            throw Error("The bytes " + hexBytes(invalid, invalidLength) + " at offset " +
+                        std::to_string(offset) + " are not valid " + name_ + " text");
+        }
+        break;
+    }
+    return utf16ToUtf8(utf16);
+}
+
+std::string CodePage::encode(std::string_view utf8) const {
+    if (utf8.empty())
+        return {};
+    const std::u16string utf16 = utf8ToUtf16(utf8);
+    Converter converter = openStrict(name_);
+    std::string bytes;
+    std::vector<char> buffer(utf16.size() * 4 + 16);
+    const UChar* source = utf16.data();
+    const UChar* const sourceEnd = utf16.data() + utf16.size();
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        char* target = buffer.data();
+        ucnv_fromUnicode(converter.get(), &target, buffer.data() + buffer.size(), &source,
+                         sourceEnd, nullptr, true, &status);
+        bytes.append(buffer.data(), target);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(status)) {
+            UChar invalid[4];
+            int8_t invalidLength = 4;
+            UErrorCode ignored = U_ZERO_ERROR;
+            ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
+            std::string character = "a character";
+            if (U_SUCCESS(ignored) && invalidLength > 0) {
+                UChar32 code = invalid[0];
+                if (invalidLength > 1 && U16_IS_LEAD(invalid[0]) && U16_IS_TRAIL(invalid[1]))
+                    code = U16_GET_SUPPLEMENTARY(invalid[0], invalid[1]);
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
+                character = std::string("the character ") + buffer;
+            }
+            throw Error("The code page " + name_ + " has no mapping for " + character);
+        }
+        break;
+    }
+    return bytes;
+}
+
+std::string CodePage::localeDefault() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || *codeset == '\0')
+        return "UTF-8";
+    const std::string name = codeset;
+    // The C locale reports plain ASCII; UTF-8 reads every ASCII file the same and does not
+    // refuse the rest.
+    if (name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII")
+        return "UTF-8";
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status) || converter == nullptr)
+        return "UTF-8";
+    ucnv_close(converter);
+    return name;
+}
+
+} // namespace kelvaro

@@ -1,0 +1,200 @@
+#include "core/text/file_io.h"
+
+#include "core/error.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+std::string quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+class FileDescriptor final {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now so that a failing close (a full disk reported late) is seen.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes everything or returns the errno of the failure.
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// A symbolic link keeps pointing at the file it names: the file it leads to is replaced,
+// not the link.
+fs::path resolveLinks(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        const fs::path target = fs::weakly_canonical(path, error);
+        if (!error)
+            return target;
+    }
+    return path;
+}
+
+void syncFolder(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+std::string readFileBytes(const fs::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    if (S_ISDIR(info.st_mode))
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(EISDIR));
+    std::string bytes;
+    if (info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void writeFileAtomic(const fs::path& requested, std::string_view bytes) {
+    const fs::path path = resolveLinks(requested);
+    const fs::path folder = path.parent_path();
+    static std::atomic<unsigned> counter{0};
+
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+                              "." + std::to_string(counter++) + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            throw Error("Cannot create file " + quoted(requested) + ". " + reason(errno));
+    }
+    FileDescriptor file(fd);
+    auto fail = [&](int error) {
+        file.close();
+        ::unlink(temporary.c_str());
+        throw Error("Cannot create file " + quoted(requested) + ". " + reason(error));
+    };
+
+    // The new file keeps the permissions the user gave the old one.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(file.get(), old.st_mode & 07777);
+
+    if (const int error = writeAll(file.get(), bytes))
+        fail(error);
+    if (::fsync(file.get()) != 0)
+        fail(errno);
+    if (file.close() != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw Error("Cannot create file " + quoted(requested) + ". " + reason(error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw Error("Cannot create file " + quoted(requested) + ". " + reason(error));
+    }
+    syncFolder(folder);
+}
+
+namespace {
+
+void append(const fs::path& path, std::string_view bytes, bool startOnNewLine) {
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            throw Error("File not found");
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    }
+    std::string joined;
+    if (startOnNewLine && !bytes.empty()) {
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0)
+            throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+        if (info.st_size > 0) {
+            char last = '\n';
+            if (::pread(file.get(), &last, 1, info.st_size - 1) != 1)
+                throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+            if (last != '\n' && last != '\r') {
+                joined.reserve(bytes.size() + 2);
+                joined = "\r\n";
+                joined += bytes;
+                bytes = joined;
+            }
+        }
+    }
+    // One write call keeps the appended block in one piece as far as the system allows.
+    if (const int error = writeAll(file.get(), bytes))
+        throw Error("Cannot write file " + quoted(path) + ". " + reason(error));
+    if (!bytes.empty() && ::fsync(file.get()) != 0)
+        throw Error("Cannot write file " + quoted(path) + ". " + reason(errno));
+    if (file.close() != 0)
+        throw Error("Cannot write file " + quoted(path) + ". " + reason(errno));
+}
+
+} // namespace
+
+void appendToFile(const fs::path& path, std::string_view bytes) {
+    append(path, bytes, false);
+}
+
+void appendToFileOnNewLine(const fs::path& path, std::string_view bytes) {
+    append(path, bytes, true);
+}
+
+} // namespace kelvaro

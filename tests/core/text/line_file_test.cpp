@@ -1,0 +1,243 @@
+#include "core/error.h"
+#include "core/text/code_page.h"
+#include "core/text/file_io.h"
+#include "core/text/line_file.h"
+#include "core/text/strings.h"
+#include "temp_folder.h"
+
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace kelvaro {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::fixture;
+using ::testing::HasSubstr;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+using Lines = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    std::string_view text;
+    Lines lines;
+};
+
+class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, EndsLinesAtCrLfOrCrLfAndTrimsNothing) {
+    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SplitLines,
+    ::testing::Values(SplitCase{"EmptyText", "", {}},
+                      SplitCase{"LastLineWithoutEnding", "a", {"a"}},
+                      SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{"LfOnly", "a\nb\n", {"a", "b"}},
+                      SplitCase{"CrOnly", "a\rb\r", {"a", "b"}},
+                      SplitCase{"MixedEndings", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                      SplitCase{"EmptyLinesAreEntries", "\r\na\n\nb\r\r\n", {"", "a", "", "b", ""}},
+                      SplitCase{"LfThenCrIsTwoEndings", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"SpacesKept", "  a \t\r\n ", {"  a \t", " "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadLines, ReadsAFileWithEveryKindOfEnding) {
+    EXPECT_THAT(readLines(fixture("text/mixed_endings.lst"), CodePage("UTF-8")),
+                ElementsAre("crlf", "lf", "cr", "", "  spaced  ", "last without ending"));
+}
+
+TEST(ReadLines, MissingFileNamesTheFileAndTheReason) {
+    TempFolder folder;
+    const auto path = folder / "missing.lst";
+    try {
+        readLines(path, CodePage());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + path.string() + "\". No such file or directory");
+    }
+}
+
+TEST(GbkFile, ReadsAsUnicodeAndWritesBackByteForByte) {
+    const CodePage gbk("GBK");
+    const Lines lines = readLines(fixture("text/gbk_lines.lst"), gbk);
+    EXPECT_THAT(lines, ElementsAre("中文", "你好，世界", "", "日志/记录"));
+
+    TempFolder folder;
+    writeLines(folder / "copy.lst", lines, gbk);
+    EXPECT_EQ(readBytes(folder / "copy.lst"), readBytes(fixture("text/gbk_lines.lst")));
+}
+
+struct UndecodableCase {
+    const char* name;
+    const char* codePage;
+    const char* file;
+};
+
+class UndecodableFile : public ::testing::TestWithParam<UndecodableCase> {};
+
+TEST_P(UndecodableFile, FailsWithAnErrorNamingTheFile) {
+    const auto path = fixture(GetParam().file);
+    try {
+        readLines(path, CodePage(GetParam().codePage));
+        FAIL() << "undecodable bytes were accepted";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot read file \"" + path + "\""));
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().codePage));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, UndecodableFile,
+    ::testing::Values(UndecodableCase{"BrokenUtf8", "UTF-8", "text/invalid_utf8.lst"},
+                      UndecodableCase{"BrokenGbk", "GBK", "text/invalid_gbk.lst"},
+                      UndecodableCase{"GbkReadAsUtf8", "UTF-8", "text/gbk_lines.lst"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, ReportsTheOffsetOfTheFirstBadByte) {
+    try {
+        CodePage("UTF-8").decode("abc\xff");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("FF at offset 3"));
+    }
+}
+
+TEST(CodePage, UnknownNameIsRefused) {
+    EXPECT_THROW(CodePage("NO-SUCH-CHARSET-9"), Error);
+}
+
+TEST(CodePage, CharacterWithoutMappingIsRefusedNotReplaced) {
+    try {
+        CodePage("GBK").encode("ok \xF0\x9F\x98\x80");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("U+1F600"));
+    }
+}
+
+TEST(WriteLines, EndsEveryLineWithCrLfTheLastOneToo) {
+    TempFolder folder;
+    writeLines(folder / "out.lst", {"a", "", " b "}, CodePage());
+    EXPECT_EQ(readBytes(folder / "out.lst"), "a\r\n\r\n b \r\n");
+    writeLines(folder / "out.lst", {}, CodePage());
+    EXPECT_EQ(readBytes(folder / "out.lst"), "");
+}
+
+TEST(WriteLines, UnmappableTextLeavesTheOldFileIntact) {
+    TempFolder folder;
+    writeBytes(folder / "todo.lst", "old\r\n");
+    EXPECT_THROW(writeLines(folder / "todo.lst", {"new", "\xF0\x9F\x98\x80"}, CodePage("GBK")),
+                 Error);
+    EXPECT_EQ(readBytes(folder / "todo.lst"), "old\r\n");
+}
+
+// The system refuses to grow any file past the limit, as a full disk would.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(WriteFileAtomic, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempFolder folder;
+    writeBytes(folder / "todo.lst", "old content\r\n");
+    try {
+        FileSizeLimit limit(16);
+        writeFileAtomic(folder / "todo.lst", std::string(1000, 'x'));
+        FAIL() << "the write did not fail";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot create file"));
+    }
+    EXPECT_EQ(readBytes(folder / "todo.lst"), "old content\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(WriteFileAtomic, ReplacesTheFileBehindASymbolicLinkAndKeepsItsPermissions) {
+    TempFolder folder;
+    writeBytes(folder / "real.lst", "old");
+    std::filesystem::permissions(folder / "real.lst", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_write |
+                                                          std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(folder / "real.lst", folder / "link.lst");
+    writeFileAtomic(folder / "link.lst", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.lst"));
+    EXPECT_EQ(readBytes(folder / "real.lst"), "new");
+    EXPECT_EQ(std::filesystem::status(folder / "real.lst").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+TEST(AppendLines, MissingFileIsNotCreated) {
+    TempFolder folder;
+    try {
+        appendLines(folder / "done.lst", {"x"}, CodePage());
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "done.lst"));
+}
+
+TEST(AppendLines, AddsLinesAfterTheExistingOnes) {
+    TempFolder folder;
+    writeBytes(folder / "done.lst", "first\r\n");
+    appendLines(folder / "done.lst", {"second", "third"}, CodePage());
+    EXPECT_EQ(readBytes(folder / "done.lst"), "first\r\nsecond\r\nthird\r\n");
+}
+
+TEST(AppendLines, EndsAnUnterminatedLastLineFirst) {
+    TempFolder folder;
+    writeBytes(folder / "done.lst", "hand edited");
+    appendLines(folder / "done.lst", {"new"}, CodePage());
+    EXPECT_EQ(readBytes(folder / "done.lst"), "hand edited\r\nnew\r\n");
+}
+
+TEST(AppendLines, WritesInTheCodePage) {
+    TempFolder folder;
+    writeBytes(folder / "done.lst", "");
+    appendLines(folder / "done.lst", {"中文"}, CodePage("GBK"));
+    EXPECT_EQ(readBytes(folder / "done.lst"), "\xD6\xD0\xCE\xC4\r\n");
+}
+
+struct TrimCase {
+    const char* name;
+    std::string_view text;
+    std::string_view trimmed;
+};
+
+class Trim : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(Trim, RemovesControlsAndSpacesAtBothEndsOnly) {
+    EXPECT_EQ(trim(GetParam().text), GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Trim,
+                         ::testing::Values(TrimCase{"Empty", "", ""},
+                                           TrimCase{"AllBlank", " \t\r\n\x01", ""},
+                                           TrimCase{"Inner", " a  b\t", "a  b"},
+                                           TrimCase{"NonAscii", " \xE4\xB8\xAD ", "\xE4\xB8\xAD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kelvaro
