@@ -1,0 +1,101 @@
+#include "core/calendar/anniversary_list.h"
+
+#include "core/calendar/extract_word.h"
+#include "core/error.h"
+#include "core/text/line_file.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <system_error>
+
+namespace kelvaro {
+
+namespace {
+
+// A signed decimal integer after optional leading spaces; anything else, overflow
+// included, gives the fallback.
+std::int32_t integerOr(std::string_view text, std::int32_t fallback) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return fallback;
+    }
+    text.remove_prefix(first);
+    if (text.starts_with('+') && text.size() > 1 && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return fallback;
+    }
+    return value;
+}
+
+} // namespace
+
+void AnniversaryList::append(AnuListData item) {
+    items_.push_back(std::move(item));
+}
+
+void AnniversaryList::remove(std::size_t index) {
+    if (index >= items_.size()) {
+        throw std::out_of_range("anniversary row out of range");
+    }
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+AnuListData AnniversaryList::parseLine(std::string_view line) {
+    AnuListData item;
+    item.isSolar = extractWord(line, 1, false, ":") == "S";
+    const std::string date = extractWord(line, 2, false, ":");
+    item.month = integerOr(extractWord(date, 1, false, "-"), 1);
+    item.day = integerOr(extractWord(date, 2, false, "-"), 1);
+    item.name = extractWord(line, 3, true, ":");
+    return item;
+}
+
+std::string AnniversaryList::formatLine(const AnuListData& item) {
+    std::string line = item.isSolar ? "S:" : "L:";
+    line += std::to_string(item.month);
+    line += '-';
+    line += std::to_string(item.day);
+    line += ':';
+    line += item.name;
+    return line;
+}
+
+void AnniversaryList::loadAnniversaries(const std::filesystem::path& file,
+                                        const CodePage& codePage) {
+    items_.clear();
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    const bool missing = status.type() == std::filesystem::file_type::not_found;
+    try {
+        const std::vector<std::string> lines = readLines(file, codePage);
+        items_.reserve(lines.size());
+        for (const std::string& line : lines) {
+            items_.push_back(parseLine(line));
+        }
+        fileState_ = FileState::Loaded;
+    } catch (const Error&) {
+        items_.clear();
+        fileState_ = missing ? FileState::Missing : FileState::Unreadable;
+        throw;
+    }
+}
+
+bool AnniversaryList::saveAnniversaries(const std::filesystem::path& file,
+                                        const CodePage& codePage) const {
+    if (fileState_ != FileState::Loaded && fileState_ != FileState::Missing) {
+        return false;
+    }
+    std::vector<std::string> lines;
+    lines.reserve(items_.size());
+    for (const AnuListData& item : items_) {
+        lines.push_back(formatLine(item));
+    }
+    writeLines(file, lines, codePage);
+    return true;
+}
+
+} // namespace kelvaro
