@@ -109,6 +109,34 @@ std::string readFileBytes(const fs::path& path) {
     return bytes;
 }
 
+FileTail readFileTail(const fs::path& path, std::size_t maxBytes) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    const auto size = static_cast<std::size_t>(info.st_size);
+    FileTail tail;
+    tail.wholeFile = size <= maxBytes;
+    const std::size_t start = tail.wholeFile ? 0 : size - maxBytes;
+    tail.bytes.resize(size - start);
+    std::size_t done = 0;
+    while (done < tail.bytes.size()) {
+        const ssize_t got = ::pread(fd.get(), tail.bytes.data() + done, tail.bytes.size() - done,
+                                    static_cast<off_t>(start + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    tail.bytes.resize(done);
+    return tail;
+}
+
 void writeFileAtomic(const fs::path& requested, std::string_view bytes) {
     const fs::path path = resolveLinks(requested);
     const fs::path folder = path.parent_path();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +10,14 @@ namespace kelvaro {
 // Whole file as bytes. A missing or unreadable file throws
 // Error("Cannot open file \"<path>\". <reason>").
 std::string readFileBytes(const std::filesystem::path& path);
+
+// At most the last maxBytes bytes of a file; wholeFile tells whether they are all of it.
+// Errors as readFileBytes.
+struct FileTail {
+    std::string bytes;
+    bool wholeFile = true;
+};
+FileTail readFileTail(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Replaces the file atomically: a temporary file in the same folder, flushed and
 // synced, then renamed over the old one. On failure the old file is left intact.

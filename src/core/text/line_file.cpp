@@ -27,7 +27,11 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 std::vector<std::string> readLines(const fs::path& path, const CodePage& codePage) {
-    const std::string bytes = readFileBytes(path);
+    return decodeLines(path, readFileBytes(path), codePage);
+}
+
+std::vector<std::string> decodeLines(const fs::path& path, std::string_view bytes,
+                                     const CodePage& codePage) {
     std::string text;
     try {
         text = codePage.decode(bytes);

@@ -13,6 +13,9 @@ namespace kelvaro {
 // read; an empty line is an empty entry; nothing is trimmed. Lines come back as UTF-8.
 std::vector<std::string> splitLines(std::string_view text);
 std::vector<std::string> readLines(const std::filesystem::path& path, const CodePage& codePage);
+// The lines of bytes already read from path; a decoding error names path.
+std::vector<std::string> decodeLines(const std::filesystem::path& path, std::string_view bytes,
+                                     const CodePage& codePage);
 
 // The lines in the code page, each with CR LF. Throws Error for a character the code page
 // cannot hold, before anything is written.
