@@ -1,0 +1,52 @@
+#include "desk/x11_desk_layer.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/message_service.h"
+#include "ui/shell/session_guard.h"
+#include "ui/shell/system_clock.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLockFile>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvaro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro"));
+    QApplication::setOrganizationName(QStringLiteral("Ostrafen"));
+    QApplication::setDesktopFileName(QStringLiteral("kelvaro"));
+    // Closing the window only hides it; the program ends through its own exit paths.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One instance per user: a second start ends at once and shows nothing. A lock left by
+    // a process that died is taken over.
+    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (lockFolder.isEmpty())
+        lockFolder = QDir::tempPath();
+    QLockFile lock(QDir(lockFolder).filePath(QStringLiteral("kelvaro.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return 0;
+
+    kelvaro::BoxMessageService messages;
+    kelvaro::SystemClock clock;
+    kelvaro::X11DeskLayer desk;
+    kelvaro::MainForm form({messages, desk, clock,
+                            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+                            [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
+    QObject::connect(&form, &kelvaro::MainForm::exitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+
+    kelvaro::SessionGuard session;
+    QObject::connect(&session, &kelvaro::SessionGuard::sessionEnding, &form,
+                     &kelvaro::MainForm::endSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager&) { form.endSession(); });
+
+    form.formCreate();
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,365 @@
+#include "ui/shell/main_form.h"
+
+#include "core/error.h"
+#include "desk/desk_layer.h"
+#include "ui/shell/message_service.h"
+#include "ui/shell/nav_bar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <iostream>
+
+namespace kelvaro {
+
+const QStringList MainForm::pageNames{
+    QStringLiteral("EditPlacesGroupBox"), QStringLiteral("EditTasksGroupBox"),
+    QStringLiteral("ListTodoGroupBox"),   QStringLiteral("ListTasksGroupBox"),
+    QStringLiteral("TodayReviewGroupBox"), QStringLiteral("EditAnuGroupBox"),
+    QStringLiteral("ListAnuGroupBox"),    QStringLiteral("SchedulerGroupBox")};
+
+const QString MainForm::helpFileName = QStringLiteral("TovinHelp.html");
+
+namespace {
+
+const QRect pageGeometry(176, 8, 737, 579);
+// clGradientActiveCaption as the desktop shows it by default.
+const QColor windowBackground(185, 209, 234);
+
+QString pageCaption(const QString& page) {
+    static const QMap<QString, QString> captions{
+        {QStringLiteral("ListTodoGroupBox"), QStringLiteral("Trivia")},
+        {QStringLiteral("ListTasksGroupBox"), QStringLiteral("Jobs")},
+        {QStringLiteral("EditTasksGroupBox"), QStringLiteral("Job Tree")},
+        {QStringLiteral("EditPlacesGroupBox"), QStringLiteral("Setting Places")},
+        {QStringLiteral("EditAnuGroupBox"), QStringLiteral("Setting Calendar")},
+        {QStringLiteral("ListAnuGroupBox"), QStringLiteral("Diary Keeping")},
+        {QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")},
+        {QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Today")}};
+    return captions.value(page);
+}
+
+} // namespace
+
+MainForm::MainForm(ShellServices services, QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kelvaro 2.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvaro.svg")));
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(13);
+    setFont(font);
+
+    pageArea_ = new QWidget(this);
+    pageArea_->setObjectName(QStringLiteral("ClientArea"));
+    pageArea_->setFixedSize(clientWidth, clientHeight);
+    pageArea_->setAutoFillBackground(true);
+    QPalette palette = pageArea_->palette();
+    palette.setColor(QPalette::Window, windowBackground);
+    pageArea_->setPalette(palette);
+    setCentralWidget(pageArea_);
+
+    navBar_ = new NavBar(pageArea_);
+    navBar_->setGeometry(0, 0, 169, clientHeight);
+    connect(navBar_, &NavBar::itemClicked, this, &MainForm::navigate);
+
+    buildPages();
+    buildMenus();
+    buildTray();
+    about_ = new AboutDialog(services_.openUrl, this);
+    about_->hide();
+
+    setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+MainForm::~MainForm() {
+    // FormDestroy: a window that goes away without a completed close still saves.
+    if (created_ && !closed_) {
+        releaseDesktop();
+        tray_->hide();
+    }
+}
+
+void MainForm::buildPages() {
+    for (const QString& name : pageNames) {
+        auto* page = new QGroupBox(pageCaption(name), pageArea_);
+        page->setObjectName(name);
+        installPage(page);
+    }
+
+    auto route = [this](const QString& item, const QString& page,
+                        std::function<void()> extra = {}) {
+        routes_.insert(item, Route{page, std::move(extra)});
+    };
+    auto caption = [this](const QString& page, const QString& text) {
+        return [this, page, text] { this->page(page)->setTitle(text); };
+    };
+    route(QStringLiteral("Todos"), QStringLiteral("ListTodoGroupBox"));
+    route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"));
+    route(QStringLiteral("Schedules"), QStringLiteral("SchedulerGroupBox"),
+          caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")));
+    route(QStringLiteral("AnuRemind"), QStringLiteral("ListAnuGroupBox"));
+    route(QStringLiteral("SettingSchedule"), QStringLiteral("SchedulerGroupBox"),
+          caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Setting Schedules")));
+    route(QStringLiteral("SettingJobs"), QStringLiteral("EditTasksGroupBox"));
+    route(QStringLiteral("SettingAnu"), QStringLiteral("EditAnuGroupBox"));
+    route(QStringLiteral("SettingPlaces"), QStringLiteral("EditPlacesGroupBox"));
+    route(QStringLiteral("TodayReview"), QStringLiteral("TodayReviewGroupBox"),
+          caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Today")));
+    route(QStringLiteral("PastReview"), QStringLiteral("TodayReviewGroupBox"),
+          caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Recently")));
+}
+
+void MainForm::installPage(QGroupBox* page) {
+    const QString name = page->objectName();
+    Q_ASSERT(pageNames.contains(name));
+    if (QGroupBox* old = pages_.value(name); old && old != page)
+        old->deleteLater();
+    page->setParent(pageArea_);
+    page->setGeometry(pageGeometry);
+    page->setVisible(false);
+    pages_.insert(name, page);
+}
+
+QGroupBox* MainForm::page(const QString& name) const { return pages_.value(name); }
+
+QString MainForm::visiblePage() const {
+    for (const QString& name : pageNames)
+        if (!pages_.value(name)->isHidden())
+            return name;
+    return {};
+}
+
+void MainForm::showPage(const QString& name) {
+    for (const QString& each : pageNames)
+        pages_.value(each)->hide();
+    if (QGroupBox* shown = pages_.value(name))
+        shown->show();
+}
+
+void MainForm::navigate(const QString& item) {
+    guarded(services_.messages, [&] {
+        if (item == QLatin1String("HelpFile")) {
+            helpFileClick();
+            return;
+        }
+        const auto found = routes_.constFind(item);
+        if (found == routes_.constEnd())
+            return;
+        navBar_->highlightNavItem(item);
+        showPage(found->page);
+        if (found->extra)
+            found->extra();
+    });
+}
+
+void MainForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("muMainMenu"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("muFile"));
+    QAction* save = file->addAction(QStringLiteral("&Save"), this, &MainForm::muSaveClick);
+    save->setObjectName(QStringLiteral("muSave"));
+    QAction* exit = file->addAction(QStringLiteral("&Exit"), this, &MainForm::muExitClick);
+    exit->setObjectName(QStringLiteral("muExit"));
+
+    desktopMenu_ = bar->addMenu(QStringLiteral("&Desktop"));
+    desktopMenu_->setObjectName(QStringLiteral("muDesktop"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("muHelp"));
+    QAction* about = help->addAction(QStringLiteral("&About"), this, &MainForm::muAboutClick);
+    about->setObjectName(QStringLiteral("muAbout"));
+}
+
+void MainForm::buildTray() {
+    tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/kelvaro.svg")), this);
+    tray_->setObjectName(QStringLiteral("TrayIcon"));
+    tray_->setToolTip(QStringLiteral("Kelvaro"));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TrayPopupMenu"));
+    menu->addAction(QStringLiteral("&Show Kelvaro"), this, &MainForm::pmShowUIClick)
+        ->setObjectName(QStringLiteral("pmShowUI"));
+    menu->addAction(QStringLiteral("&Exit Kelvaro"), this, &MainForm::pmExitKelvaroClick)
+        ->setObjectName(QStringLiteral("pmExitKelvaro"));
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger)
+            pmShowUIClick();
+    });
+}
+
+StepSequence::FailureHandler MainForm::showFailures() const {
+    return [this](const std::string&, const std::string& error) {
+        services_.messages.showError(QString::fromStdString(error));
+    };
+}
+
+QStringList MainForm::names(const StepSequence& steps) {
+    QStringList result;
+    for (const auto& name : steps.names())
+        result << QString::fromStdString(name);
+    return result;
+}
+
+void MainForm::applyCodePage() {
+    if (settings_.codePage.empty())
+        settings_.codePage = CodePage::localeDefault();
+    codePage_ = CodePage(settings_.codePage);
+}
+
+// The order of loading matters: the places decide the job list, the job tree commits to the
+// day log before the review closes the day, and the reminders need the anniversaries.
+StepSequence MainForm::startupSequence() {
+    StepSequence steps;
+    steps.add("AddTrayIcon", [this] { tray_->show(); });
+    steps.add("ReadSettings", [this] {
+        try {
+            store_.load(settings_);
+        } catch (...) {
+            applyCodePage();
+            throw;
+        }
+        applyCodePage();
+    });
+    steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
+    steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
+    steps.add("OpenHelpFirstTime", [this] {
+        if (!settings_.firstTime)
+            return;
+        helpFileClick();
+        settings_.firstTime = false;
+        store_.writeValue(QStringLiteral("FirstTime"), QStringLiteral("0"));
+    });
+    return steps;
+}
+
+StepSequence MainForm::saveSequence() {
+    StepSequence steps;
+    steps.add("WriteSettings", [this] { store_.save(settings_); });
+    return steps;
+}
+
+void MainForm::formCreate() {
+    created_ = true;
+    startupSequence().run(showFailures());
+}
+
+bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
+    return saveSequence().run(onFailure);
+}
+
+bool MainForm::saveAll() { return saveAll(showFailures()); }
+
+bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
+    if (!saveAll(onFailure))
+        return false;
+    if (settings_.showToDesk)
+        services_.desk.setDeskHook(0);
+    return true;
+}
+
+bool MainForm::releaseDesktop() { return releaseDesktop(showFailures()); }
+
+bool MainForm::formClose() {
+    if (!releaseDesktop())
+        return false;
+    tray_->hide();
+    closed_ = true;
+    return true;
+}
+
+void MainForm::endSession() {
+    if (closed_)
+        return;
+    // Nobody may be there to answer a box at logout: failures go to the session's log.
+    const bool saved = releaseDesktop([](const std::string& step, const std::string& error) {
+        std::cerr << "Kelvaro: " << step << ": " << error << '\n';
+    });
+    if (!saved && settings_.showToDesk)
+        services_.desk.setDeskHook(0);
+    tray_->hide();
+    closed_ = true;
+    emit exitRequested();
+}
+
+void MainForm::exitProgram() {
+    if (closed_ || closing_)
+        return;
+    closing_ = true;
+    const bool closedNow = formClose();
+    closing_ = false;
+    if (!closedNow)
+        return;
+    hide();
+    emit exitRequested();
+}
+
+void MainForm::muSaveClick() { saveAll(); }
+void MainForm::muExitClick() { exitProgram(); }
+void MainForm::pmExitKelvaroClick() { exitProgram(); }
+
+void MainForm::pmShowUIClick() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainForm::muAboutClick() {
+    about_->move(geometry().center() - about_->rect().center());
+    about_->exec();
+}
+
+void MainForm::helpFileClick() {
+    services_.openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFileName)));
+}
+
+bool MainForm::trayAvailable() const {
+    return tray_->isVisible() && services_.systemTrayAvailable();
+}
+
+void MainForm::hideToBackground() {
+    // Without a notification area a hidden window could never come back.
+    if (trayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hideToBackground();
+}
+
+void MainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable()) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
+}
+
+} // namespace kelvaro

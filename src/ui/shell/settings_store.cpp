@@ -1,0 +1,52 @@
+#include "ui/shell/settings_store.h"
+
+#include "core/error.h"
+
+#include <QSettings>
+#include <QStringList>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr char group[] = "General/";
+
+QSettings store() { return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")); }
+
+QString keyOf(std::string_view key) {
+    return QString::fromLatin1(group) + QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
+} // namespace
+
+void SettingsStore::load(Settings& settings) const {
+    const QSettings values = store();
+    readSettings(
+        [&values](std::string_view key) -> std::optional<std::string> {
+            const QVariant value = values.value(keyOf(key));
+            if (!value.isValid())
+                return std::nullopt;
+            // A value edited by hand without quotes comes back split at its commas.
+            if (value.typeId() == QMetaType::QStringList)
+                return value.toStringList().join(QLatin1Char(',')).toStdString();
+            return value.toString().toStdString();
+        },
+        settings);
+}
+
+void SettingsStore::save(const Settings& settings) const {
+    QSettings values = store();
+    for (const auto& [key, value] : settingsToWrite(settings))
+        values.setValue(keyOf(key), QString::fromStdString(value));
+    values.sync();
+    if (values.status() != QSettings::NoError)
+        throw Error("Cannot write the settings to \"" + values.fileName().toStdString() + "\"");
+}
+
+void SettingsStore::writeValue(const QString& key, const QString& value) const {
+    QSettings values = store();
+    values.setValue(QLatin1String(group) + key, value);
+}
+
+
+} // namespace kelvaro

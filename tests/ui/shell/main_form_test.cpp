@@ -1,0 +1,322 @@
+#include "desk/recording_desk_layer.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/message_service.h"
+#include "ui/shell/nav_bar.h"
+
+#include "core/shell/clock.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+// One main window over a fresh data folder and settings location.
+struct Harness {
+    RecordingMessageService messages;
+    RecordingDeskLayer desk;
+    FixedClock clock{LocalDateTime{2026, 12, 13, 9, 30, 0}};
+    QList<QUrl> opened;
+    bool trayAvailable = true;
+    std::unique_ptr<MainForm> form;
+
+    Harness() {
+        form = std::make_unique<MainForm>(ShellServices{
+            messages, desk, clock, [this](const QUrl& url) { opened << url; },
+            [this] { return trayAvailable; }});
+    }
+};
+
+QSettings storedSettings() { return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")); }
+
+} // namespace
+
+class MainFormTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+
+private slots:
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(home_->isValid());
+        QDir(home_->path()).mkpath(QStringLiteral("config"));
+        QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           home_->filePath(QStringLiteral("config")));
+        QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
+    }
+
+    void cleanup() {
+        QDir::setCurrent(QDir::tempPath());
+        home_.reset();
+    }
+
+    void windowFrame() {
+        Harness h;
+        QCOMPARE(h.form->windowTitle(), QStringLiteral("Kelvaro 2.0"));
+        QCOMPARE(h.form->centralWidget()->size(), QSize(921, 600));
+        QVERIFY(!(h.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(h.form->minimumSize(), h.form->maximumSize());
+        const QStringList menus = [&] {
+            QStringList titles;
+            for (QAction* action : h.form->menuBar()->actions())
+                titles << action->text();
+            return titles;
+        }();
+        QCOMPARE(menus, (QStringList{"&File", "&Desktop", "&Help"}));
+        QCOMPARE(h.form->findChild<QAction*>("muSave")->text(), QStringLiteral("&Save"));
+        QCOMPARE(h.form->findChild<QAction*>("muExit")->text(), QStringLiteral("&Exit"));
+        QCOMPARE(h.form->findChild<QAction*>("pmShowUI")->text(), QStringLiteral("&Show Kelvaro"));
+        QCOMPARE(h.form->findChild<QAction*>("pmExitKelvaro")->text(),
+                 QStringLiteral("&Exit Kelvaro"));
+        QCOMPARE(h.form->trayIcon()->toolTip(), QStringLiteral("Kelvaro"));
+        for (const QString& name : MainForm::pageNames) {
+            QGroupBox* page = h.form->findChild<QGroupBox*>(name);
+            QVERIFY2(page, qPrintable(name));
+            QCOMPARE(page->geometry(), QRect(176, 8, 737, 579));
+        }
+    }
+
+    void startUpRunsItsStepsInOrder() {
+        Harness h;
+        const QStringList steps = h.form->startupStepNames();
+        auto before = [&](const char* a, const char* b) {
+            const auto ia = steps.indexOf(QLatin1String(a));
+            const auto ib = steps.indexOf(QLatin1String(b));
+            return ia >= 0 && ib >= 0 && ia < ib;
+        };
+        QCOMPARE(steps.first(), QStringLiteral("AddTrayIcon"));
+        QVERIFY(before("AddTrayIcon", "ReadSettings"));
+        QVERIFY(before("ReadSettings", "SetMainWindow"));
+        QVERIFY(before("SetMainWindow", "ShowJobsPage"));
+        QCOMPARE(steps.last(), QStringLiteral("OpenHelpFirstTime"));
+        QCOMPARE(h.form->saveStepNames().first(), QStringLiteral("WriteSettings"));
+    }
+
+    void firstStartUsesDefaultsAndOpensHelpOnce() {
+        {
+            Harness h;
+            h.form->formCreate();
+            QVERIFY(h.messages.errors.isEmpty());
+            QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+            QCOMPARE(h.opened.size(), 1);
+            QCOMPARE(h.opened.first().fileName(), QStringLiteral("TovinHelp.html"));
+            QCOMPARE(storedSettings().value("General/FirstTime").toString(), QStringLiteral("0"));
+            QVERIFY(h.desk.calls.first().startsWith(QStringLiteral("setMainWindow")));
+            QVERIFY(h.form->trayIcon()->isVisible());
+            const Settings& s = h.form->settings();
+            QVERIFY(s.showToDesk && s.showWallPaper && !s.tasksUsePlace);
+            QCOMPARE(QString::fromStdString(fontToText(s.font)),
+                     QStringLiteral("\"Sans\", 11, [], [clWhite]"));
+        }
+        Harness second;
+        second.form->formCreate();
+        QVERIFY(second.opened.isEmpty());
+    }
+
+    void failingStepIsShownAndLaterStepsStillRun() {
+        {
+            QSettings s = storedSettings();
+            s.setValue("General/Seperator Color", "greenish");
+            s.setValue("General/ShowToDesk", "0");
+        }
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.messages.errors, QStringList{"'greenish' is not a valid integer value."});
+        QVERIFY(!h.form->settings().showToDesk);
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        QCOMPARE(h.opened.size(), 1);
+    }
+
+    void saveWritesTheSettings() {
+        Harness h;
+        h.form->formCreate();
+        h.form->settings().curPlace = "Office";
+        h.form->settings().font.bold = true;
+        h.form->findChild<QAction*>("muSave")->trigger();
+        QSettings s = storedSettings();
+        QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Office"));
+        QCOMPARE(s.value("General/Font").toString(), QStringLiteral("\"Sans\", 11, [Bold], [clWhite]"));
+        QCOMPARE(s.value("General/ShowToDesk").toString(), QStringLiteral("1"));
+        QCOMPARE(s.value("General/Seperator Color").toString(), QStringLiteral("clLime"));
+        QVERIFY(!h.form->isClosed());
+    }
+
+    void navigationHighlightsAndSwitchesPages_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("trivia") << "Todos" << "ListTodoGroupBox" << "Trivia";
+        QTest::newRow("schedules") << "Schedules" << "SchedulerGroupBox" << "Schedules";
+        QTest::newRow("jobs") << "Tasks" << "ListTasksGroupBox" << "Jobs";
+        QTest::newRow("diary") << "AnuRemind" << "ListAnuGroupBox" << "Diary Keeping";
+        QTest::newRow("setting schedules") << "SettingSchedule" << "SchedulerGroupBox"
+                                           << "Setting Schedules";
+        QTest::newRow("setting jobs") << "SettingJobs" << "EditTasksGroupBox" << "Job Tree";
+        QTest::newRow("setting calendar") << "SettingAnu" << "EditAnuGroupBox" << "Setting Calendar";
+        QTest::newRow("setting places") << "SettingPlaces" << "EditPlacesGroupBox" << "Setting Places";
+        QTest::newRow("today") << "TodayReview" << "TodayReviewGroupBox" << "Today";
+        QTest::newRow("recently") << "PastReview" << "TodayReviewGroupBox" << "Recently";
+    }
+
+    void navigationHighlightsAndSwitchesPages() {
+        QFETCH(QString, item);
+        QFETCH(QString, page);
+        QFETCH(QString, caption);
+        Harness h;
+        h.form->formCreate();
+        h.form->show();
+        NavBar* bar = h.form->navBar();
+        QCOMPARE(bar->smallImageIndex("Todos"), 14);
+        QCOMPARE(bar->smallImageIndex("Tasks"), 0);
+
+        // Go elsewhere first, so a caption that changes is seen to change.
+        bar->findChild<QToolButton*>(item == "PastReview" ? "TodayReview" : "PastReview")->click();
+        bar->findChild<QToolButton*>(item)->click();
+
+        QCOMPARE(h.form->visiblePage(), page);
+        QCOMPARE(h.form->page(page)->title(), caption);
+        for (const QString& other : bar->itemNames())
+            QCOMPARE(bar->smallImageIndex(other), other == item ? 13 : 0);
+        int visible = 0;
+        for (const QString& name : MainForm::pageNames)
+            visible += h.form->page(name)->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 1);
+    }
+
+    void helpItemKeepsPageAndHighlight() {
+        Harness h;
+        h.form->formCreate();
+        h.opened.clear();
+        h.form->navBar()->findChild<QToolButton*>("SettingPlaces")->click();
+        h.form->navBar()->findChild<QToolButton*>("HelpFile")->click();
+        QCOMPARE(h.opened.size(), 1);
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("EditPlacesGroupBox"));
+        QCOMPARE(h.form->navBar()->smallImageIndex("SettingPlaces"), 13);
+        QCOMPARE(h.form->navBar()->smallImageIndex("HelpFile"), 0);
+    }
+
+    void groupsCollapseAndExpandWithTheirPictures() {
+        Harness h;
+        NavBar* bar = h.form->navBar();
+        const QList<QPair<QString, int>> groups{
+            {"TodaysTasks", 0}, {"Settings", 2}, {"Reviews", 4}, {"Helps", 6}};
+        for (const auto& [group, image] : groups) {
+            QCOMPARE(bar->largeImageIndex(group), image);
+            bar->findChild<QToolButton*>(group)->click();
+            QVERIFY(bar->isCollapsed(group));
+            QCOMPARE(bar->largeImageIndex(group), image + 1);
+            bar->findChild<QToolButton*>(group)->click();
+            QCOMPARE(bar->largeImageIndex(group), image);
+        }
+    }
+
+    void closeBoxAndMinimiseHideTheWindow() {
+        Harness h;
+        h.form->formCreate();
+        h.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+        QVERIFY(!h.form->close());
+        QVERIFY(h.form->isHidden());
+        QVERIFY(!h.form->isClosed());
+        QVERIFY(h.form->trayIcon()->isVisible());
+
+        h.form->findChild<QAction*>("pmShowUI")->trigger();
+        QVERIFY(h.form->isVisible());
+        h.form->showMinimized();
+        QTRY_VERIFY(h.form->isHidden());
+    }
+
+    void withoutTrayCloseMinimisesInstead() {
+        Harness h;
+        h.trayAvailable = false;
+        h.form->formCreate();
+        h.form->show();
+        QVERIFY(!h.form->close());
+        QVERIFY(!h.form->isHidden());
+        QVERIFY(h.form->windowState() & Qt::WindowMinimized);
+    }
+
+    void exitSavesDetachesAndEnds() {
+        Harness h;
+        h.form->formCreate();
+        QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
+        h.desk.calls.clear();
+        h.form->findChild<QAction*>("pmExitKelvaro")->trigger();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(h.form->isClosed());
+        QVERIFY(!h.form->trayIcon()->isVisible());
+        QCOMPARE(h.desk.calls, QStringList{"setDeskHook(0)"});
+        QCOMPARE(storedSettings().value("General/ShowToDesk").toString(), QStringLiteral("1"));
+    }
+
+    void exitIsAbandonedWhenSavingFails() {
+        Harness h;
+        h.form->formCreate();
+        // A folder where the settings file should be makes every write fail.
+        const QString file = storedSettings().fileName();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
+        h.desk.calls.clear();
+        h.form->findChild<QAction*>("muExit")->trigger();
+        QCOMPARE(ended.size(), 0);
+        QVERIFY(!h.form->isClosed());
+        QCOMPARE(h.messages.errors.size(), 1);
+        QVERIFY(h.desk.calls.isEmpty());
+        QVERIFY(QDir().rmdir(file));
+    }
+
+    void sessionEndSavesWithoutAsking() {
+        Harness h;
+        h.form->formCreate();
+        QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
+        h.form->settings().curPlace = "Away";
+        h.form->endSession();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(storedSettings().value("General/curPlace").toString(), QStringLiteral("Away"));
+        QVERIFY(h.messages.errors.isEmpty());
+    }
+
+    void destroyingWithoutCloseStillSaves() {
+        {
+            Harness h;
+            h.form->formCreate();
+            h.form->settings().curPlace = "Garden";
+        }
+        QCOMPARE(storedSettings().value("General/curPlace").toString(), QStringLiteral("Garden"));
+    }
+
+    void aboutBox() {
+        Harness h;
+        AboutDialog* about = h.form->aboutDialog();
+        QVERIFY(about->isHidden());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Kelvaro"));
+        QCOMPARE(about->size(), QSize(377, 148));
+        QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(about->findChild<QLabel*>("Label3")->text(), QStringLiteral("Kelvaro 2.0"));
+        QVERIFY(about->findChild<QLabel*>("Label3")->font().bold());
+        emit about->findChild<QLabel*>("Label1")->linkActivated(QString());
+        emit about->findChild<QLabel*>("Label2")->linkActivated(QString());
+        QCOMPARE(h.opened, (QList<QUrl>{AboutDialog::forumPage, AboutDialog::supportMail}));
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
