@@ -1,0 +1,387 @@
+#include "core/places/xml_document.h"
+
+#include "core/error.h"
+#include "core/places/xml_detached.h"
+#include "core/text/code_page.h"
+#include "core/text/file_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <pugixml.hpp>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr unsigned parseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+
+std::string asciiLower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return result;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Length of the XML declaration at the start of the text, 0 when there is none.
+std::size_t declarationLength(std::string_view text) {
+    if (!startsWith(text, "<?xml") || text.size() < 6 || !(isXmlSpace(text[5]) || text[5] == '?'))
+        return 0;
+    const std::size_t end = text.find("?>");
+    return end == std::string_view::npos ? 0 : end + 2;
+}
+
+std::string declaredEncodingOf(std::string_view declaration) {
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return std::string();
+    std::size_t i = at + 8;
+    while (i < declaration.size() && isXmlSpace(declaration[i]))
+        ++i;
+    if (i >= declaration.size() || declaration[i] != '=')
+        return std::string();
+    ++i;
+    while (i < declaration.size() && isXmlSpace(declaration[i]))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return std::string();
+    const char quote = declaration[i++];
+    const std::size_t end = declaration.find(quote, i);
+    if (end == std::string_view::npos)
+        return std::string();
+    return std::string(declaration.substr(i, end - i));
+}
+
+// Files from Windows that declare GB2312 are really in its code page 936 (GBK), a superset:
+// reading them as strict GB2312 would refuse characters that the file legitimately holds.
+std::string codePageFor(const std::string& declared) {
+    if (asciiLower(declared) == "gb2312")
+        return "GBK";
+    return declared;
+}
+
+enum class ByteForm { EightBit, Utf16LittleEndian, Utf16BigEndian };
+
+std::string utf16ToUtf8(std::string_view bytes, bool littleEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto lo = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 1 : 0)]);
+        units[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    int32_t substitutions = 0;
+    u_strToUTF8WithSub(nullptr, 0, &length, units.data(), static_cast<int32_t>(units.size()),
+                       0xFFFD, &substitutions, &status);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(result.data(), length, &length, units.data(),
+                       static_cast<int32_t>(units.size()), 0xFFFD, &substitutions, &status);
+    if (U_FAILURE(status))
+        throw Error("The file is not valid UTF-16");
+    return result;
+}
+
+std::string utf8ToUtf16(std::string_view text, bool littleEndian, bool byteOrderMark) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    int32_t substitutions = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()),
+                         0xFFFD, &substitutions, &status);
+    std::u16string units(static_cast<std::size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(units.data(), length, &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, &substitutions, &status);
+    if (U_FAILURE(status))
+        throw Error("The text is not valid UTF-8");
+    std::string bytes;
+    bytes.reserve(units.size() * 2 + 2);
+    auto put = [&](char16_t unit) {
+        const char lo = static_cast<char>(unit & 0xFF);
+        const char hi = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? lo : hi;
+        bytes += littleEndian ? hi : lo;
+    };
+    if (byteOrderMark)
+        put(u'\uFEFF');
+    for (char16_t unit : units)
+        put(unit);
+    return bytes;
+}
+
+// A character that the file's code page cannot hold is written as a character reference,
+// which every XML reader turns back into the character: the save never fails or loses it.
+std::string encodeWithReferences(const CodePage& codePage, std::string_view text) {
+    try {
+        return codePage.encode(text);
+    } catch (const Error&) {
+    }
+    std::string out;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty())
+            out += codePage.encode(run);
+        run.clear();
+    };
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        const std::string_view piece =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+        if (c >= 0 && c < 0x80) {
+            run += piece;
+            continue;
+        }
+        flush();
+        try {
+            out += codePage.encode(piece);
+        } catch (const Error&) {
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+            out += reference;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::size_t countCharacters(std::string_view text, std::size_t maxCharacters) {
+    std::size_t bytes = 0;
+    for (std::size_t n = 0; n < maxCharacters && bytes < text.size(); ++n) {
+        ++bytes;
+        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+            ++bytes;
+    }
+    return bytes;
+}
+
+// "<reason>\r\nLine: <n>\r\n<the first 40 characters of that line>"
+std::string loadErrorText(std::string_view text, const pugi::xml_parse_result& result) {
+    const std::size_t offset =
+        std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text.size());
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    std::size_t lineEnd = text.find_first_of("\r\n", lineStart);
+    if (lineEnd == std::string_view::npos)
+        lineEnd = text.size();
+    const std::string_view source = text.substr(lineStart, lineEnd - lineStart);
+    return std::string(result.description()) + "\r\n" + "Line" + ": " + std::to_string(line) +
+           "\r\n" + std::string(source.substr(0, countCharacters(source, 40)));
+}
+
+class StringWriter final : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string& out) : out_(out) {}
+    void write(const void* data, size_t size) override {
+        out_.append(static_cast<const char*>(data), size);
+    }
+
+private:
+    std::string& out_;
+};
+
+} // namespace
+
+XmlDocument::XmlDocument() : document_(std::make_unique<pugi::xml_document>()) {}
+
+XmlDocument::~XmlDocument() = default;
+
+void XmlDocument::unload() {
+    document_->reset();
+    loaded_ = false;
+}
+
+void XmlDocument::load(const std::filesystem::path& path) {
+    unload();
+    parse(readFileBytes(path));
+}
+
+void XmlDocument::parse(std::string_view bytes) {
+    unload();
+
+    ByteForm byteForm = ByteForm::EightBit;
+    bool byteOrderMark = false;
+    if (startsWith(bytes, "\xFF\xFE")) {
+        byteForm = ByteForm::Utf16LittleEndian;
+        byteOrderMark = true;
+        bytes.remove_prefix(2);
+    } else if (startsWith(bytes, "\xFE\xFF")) {
+        byteForm = ByteForm::Utf16BigEndian;
+        byteOrderMark = true;
+        bytes.remove_prefix(2);
+    } else if (startsWith(bytes, std::string_view("<\0?\0", 4))) {
+        byteForm = ByteForm::Utf16LittleEndian;
+    } else if (startsWith(bytes, std::string_view("\0<\0?", 4))) {
+        byteForm = ByteForm::Utf16BigEndian;
+    } else if (startsWith(bytes, "\xEF\xBB\xBF")) {
+        byteOrderMark = true;
+        bytes.remove_prefix(3);
+    }
+
+    std::string text;
+    std::string declared;
+    std::string codePage;
+    if (byteForm != ByteForm::EightBit) {
+        text = utf16ToUtf8(bytes, byteForm == ByteForm::Utf16LittleEndian);
+        declared = declaredEncodingOf(std::string_view(text).substr(0, declarationLength(text)));
+    } else {
+        declared = declaredEncodingOf(bytes.substr(0, declarationLength(bytes)));
+        const std::string lower = asciiLower(declared);
+        if (lower.empty() || lower == "utf-8" || lower == "utf8" || startsWith(lower, "utf-16")) {
+            text.assign(bytes);
+        } else {
+            codePage = codePageFor(declared);
+            text = CodePage(codePage).decode(bytes);
+        }
+    }
+
+    pugi::xml_parse_result result =
+        document_->load_buffer(text.data(), text.size(), parseOptions, pugi::encoding_utf8);
+    if (!result) {
+        document_->reset();
+        throw Error(loadErrorText(text, result));
+    }
+
+    const std::size_t declarationEnd = declarationLength(text);
+    declaration_ = text.substr(0, declarationEnd);
+    declaredEncoding_ = declared;
+    std::size_t rootStart = declarationEnd;
+    while (rootStart < text.size() && isXmlSpace(text[rootStart]))
+        ++rootStart;
+    afterDeclaration_ = declaration_.empty()
+                            ? std::string()
+                            : text.substr(declarationEnd, rootStart - declarationEnd);
+
+    const std::string lower = asciiLower(declared);
+    byteOrderMark_ = byteOrderMark;
+    codePage_.clear();
+    if (lower.empty() || lower == "utf-8" || lower == "utf8") {
+        form_ = byteForm == ByteForm::Utf16LittleEndian ? Form::Utf16LittleEndian
+                : byteForm == ByteForm::Utf16BigEndian  ? Form::Utf16BigEndian
+                                                        : Form::Utf8;
+        if (!lower.empty())
+            form_ = Form::Utf8;
+    } else if (lower == "utf-16le") {
+        form_ = Form::Utf16LittleEndian;
+    } else if (lower == "utf-16be") {
+        form_ = Form::Utf16BigEndian;
+    } else if (startsWith(lower, "utf-16")) {
+        form_ =
+            byteForm == ByteForm::Utf16BigEndian ? Form::Utf16BigEndian : Form::Utf16LittleEndian;
+        // A UTF-16 file without a byte order mark is only recognisable by its bytes; one
+        // that arrived as 8-bit text gets the mark it needs.
+        if (byteForm == ByteForm::EightBit)
+            byteOrderMark_ = true;
+    } else {
+        form_ = Form::CodePage;
+        codePage_ = codePage.empty() ? codePageFor(declared) : codePage;
+    }
+
+    // Layout: the file is indented when a line break separates two tags inside the root; the
+    // first such break gives the indentation of one level.
+    newline_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    indented_ = false;
+    indent_.clear();
+    std::size_t i = text.find('>', rootStart);
+    while (i != std::string::npos && i + 1 < text.size()) {
+        std::size_t j = i + 1;
+        while (j < text.size() && isXmlSpace(text[j]))
+            ++j;
+        const std::string_view gap = std::string_view(text).substr(i + 1, j - i - 1);
+        const std::size_t lastBreak = gap.find_last_of('\n');
+        if (j < text.size() && text[j] == '<' && lastBreak != std::string_view::npos) {
+            indented_ = true;
+            indent_ = std::string(gap.substr(lastBreak + 1));
+            break;
+        }
+        i = text.find('>', j);
+    }
+    loaded_ = true;
+}
+
+std::string XmlDocument::serialize() const {
+    if (!loaded_)
+        throw Error("No active document");
+
+    std::string body;
+    StringWriter writer(body);
+    const unsigned flags = indented_ ? pugi::format_indent : pugi::format_raw;
+    for (pugi::xml_node node = document_->first_child(); node; node = node.next_sibling()) {
+        if (isDetachedHolder(node))
+            continue;
+        node.print(writer, indent_.c_str(), flags, pugi::encoding_utf8);
+    }
+    if (newline_ == "\r\n") {
+        std::string converted;
+        converted.reserve(body.size() + body.size() / 16);
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            if (body[k] == '\n' && (k == 0 || body[k - 1] != '\r'))
+                converted += '\r';
+            converted += body[k];
+        }
+        body.swap(converted);
+    }
+    const std::string text = declaration_ + afterDeclaration_ + body;
+
+    switch (form_) {
+    case Form::Utf8:
+        return byteOrderMark_ ? "\xEF\xBB\xBF" + text : text;
+    case Form::Utf16LittleEndian:
+        return utf8ToUtf16(text, true, byteOrderMark_);
+    case Form::Utf16BigEndian:
+        return utf8ToUtf16(text, false, byteOrderMark_);
+    case Form::CodePage:
+        return encodeWithReferences(CodePage(codePage_), text);
+    }
+    return text;
+}
+
+void XmlDocument::save(const std::filesystem::path& path) const {
+    writeFileAtomic(path, serialize());
+}
+
+XmlElement XmlDocument::documentElement() const {
+    if (!loaded_)
+        return XmlElement();
+    pugi::xml_node root = document_->document_element();
+    if (!root || isDetachedHolder(root))
+        return XmlElement();
+    return XmlElement(root.internal_object());
+}
+
+XmlElement XmlDocument::ensureDocumentElement(std::string_view tag) {
+    if (!loaded_)
+        throw Error("No active document");
+    if (XmlElement root = documentElement())
+        return root;
+    const std::string name(tag);
+    pugi::xml_node last = document_->last_child();
+    pugi::xml_node root = last && isDetachedHolder(last)
+                              ? document_->insert_child_before(name.c_str(), last)
+                              : document_->append_child(name.c_str());
+    return XmlElement(root.internal_object());
+}
+
+} // namespace kelvaro

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+namespace kelvaro {
+
+// A handle on one element of a live XmlDocument. It owns nothing: every read and write goes
+// straight to the element, and copies of a handle refer to the same element. The handle
+// stays valid while the element exists, also after it has been taken out of its parent.
+//
+// The reading rules are those the data files depend on: reading a missing attribute first
+// adds it with empty text (so the next save writes it), a new attribute goes after the
+// existing ones, and a new child goes after the last child.
+class XmlElement final {
+public:
+    XmlElement() = default;
+    explicit XmlElement(pugi::xml_node_struct* node) : node_(node) {}
+
+    bool isNull() const { return node_ == nullptr; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const XmlElement&) const = default;
+
+    std::string name() const;
+    XmlElement parent() const;
+
+    // Adds the attribute with empty text when it is missing.
+    std::string attribute(std::string_view name) const;
+    // As attribute(), then the text as a decimal integer; anything else throws
+    // Error("'<text>' is not a valid integer value").
+    int intAttribute(std::string_view name) const;
+    bool hasAttribute(std::string_view name) const;
+    std::vector<std::string> attributeNames() const;
+    void setAttribute(std::string_view name, std::string_view text) const;
+    void setIntAttribute(std::string_view name, int value) const;
+
+    // Child elements with one tag, in document order; other children are not seen.
+    std::size_t childCount(std::string_view tag) const;
+    std::vector<XmlElement> children(std::string_view tag) const;
+    // The index-th child with the tag; out of range throws Error("List index out of bounds").
+    XmlElement child(std::string_view tag, std::size_t index) const;
+    // The first child with the tag, or a null handle.
+    XmlElement firstChild(std::string_view tag) const;
+    // Every child node, whatever its kind or tag.
+    std::size_t childNodeCount() const;
+
+    // A new empty element after the last child.
+    XmlElement appendChild(std::string_view tag) const;
+    // A new empty element before the index-th child with the tag (after the last child when
+    // index is the count).
+    XmlElement insertChild(std::string_view tag, std::size_t index) const;
+    // Takes the element, with its subtree, out of this element's children; false when it is
+    // not one of them. The removed element stays alive (handles on it still read and write
+    // it) but no longer belongs to what the document saves.
+    bool removeChild(XmlElement child) const;
+
+    pugi::xml_node_struct* internalNode() const { return node_; }
+
+private:
+    pugi::xml_node_struct* node_ = nullptr;
+};
+
+} // namespace kelvaro

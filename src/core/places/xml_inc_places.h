@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/places/xml_collection.h"
+#include "core/places/xml_inc_place.h"
+
+namespace kelvaro {
+
+// The "IncPlaces" element of a place: its "IncPlace" children.
+class XmlIncPlaces final : public XmlCollection<XmlIncPlace> {
+public:
+    XmlIncPlaces() = default;
+    explicit XmlIncPlaces(XmlElement element) : XmlCollection(element, "IncPlace") {}
+};
+
+} // namespace kelvaro

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/places/xml_collection.h"
+#include "core/places/xml_open.h"
+
+namespace kelvaro {
+
+// The "Open" children of one place, Monday first.
+class XmlOpenList final : public XmlCollection<XmlOpen> {
+public:
+    XmlOpenList() = default;
+    explicit XmlOpenList(XmlElement place) : XmlCollection(place, "Open") {}
+};
+
+} // namespace kelvaro
