@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QStringList>
+
+namespace kelvaro {
+
+// Lays out and draws the essay lines into an image: each line in the essay font and text
+// colour, a line holding a single "-" as a horizontal rule in the separator colour.
+class EssayRenderer final {
+public:
+    void setFont(const QFont& font) { m_font = font; }
+    void setColors(const QColor& separator, const QColor& text);
+    // With the wallpaper hidden the text sits on an opaque panel; otherwise only the text
+    // (with a thin contrasting shadow, so it reads on any wallpaper) is drawn.
+    void setOpaquePanel(bool opaque) { m_opaquePanel = opaque; }
+    bool opaquePanel() const { return m_opaquePanel; }
+
+    const QFont& font() const { return m_font; }
+    QColor textColor() const { return m_text; }
+    QColor separatorColor() const { return m_separator; }
+    // The colour of the panel or of the shadow: dark behind light text, light behind dark.
+    QColor backdropColor() const;
+
+    // The image has the logical size of the essay and the given device pixel ratio; what is
+    // not drawn on is fully transparent.
+    QImage render(const QStringList& lines, qreal devicePixelRatio = 1.0) const;
+
+    static bool isSeparator(const QString& line) { return line == QLatin1String("-"); }
+
+private:
+    QFont m_font;
+    QColor m_separator = QColor(0, 255, 0);
+    QColor m_text = QColor(255, 255, 255);
+    bool m_opaquePanel = false;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,173 @@
+#include "desk/x11_desk_layer.h"
+
+#include "desk/essay_window.h"
+#include "desk/x11_support.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kelvaro {
+
+namespace {
+
+QColor fromBgr(std::uint32_t color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+} // namespace
+
+X11DeskLayer::X11DeskLayer(QObject* parent) : QObject(parent) {
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+            watchScreen(screen);
+            refresh();
+        });
+        watchScreen(QGuiApplication::primaryScreen());
+    }
+}
+
+X11DeskLayer::~X11DeskLayer() = default;
+
+QWindow* X11DeskLayer::essayWindow() const {
+    return m_window.get();
+}
+
+void X11DeskLayer::setMainWindow(std::uintptr_t window) {
+    m_mainWindow = window;
+}
+
+bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
+    if (view == 0) {
+        m_attached = false;
+        m_view = 0;
+        if (m_window)
+            m_window->hide();
+        return true;
+    }
+    if (!x11::available() || !x11::windowExists(static_cast<x11::WindowId>(view)))
+        return false;
+
+    // Translucency needs a compositor; the visual is chosen when the window is made, so a
+    // window made for the other case is replaced.
+    const bool translucent = x11::compositorRunning();
+    if (!m_window || m_window->translucent() != translucent)
+        createWindow(translucent);
+    m_view = view;
+    m_attached = true;
+    refresh();
+    return true;
+}
+
+void X11DeskLayer::setShowDesktopWallPaper(bool show) {
+    m_renderer.setOpaquePanel(!show);
+    scheduleRefresh();
+}
+
+void X11DeskLayer::setEssayColor(std::uint32_t separatorColor, std::uint32_t textColor) {
+    m_renderer.setColors(fromBgr(separatorColor), fromBgr(textColor));
+    scheduleRefresh();
+}
+
+void X11DeskLayer::setEssayFont(const QFont& font) {
+    m_renderer.setFont(font);
+    scheduleRefresh();
+}
+
+void X11DeskLayer::setEssay(int index, const QString& line) {
+    if (index < 0 || index >= lineLimit)
+        return;
+    if (index >= m_pending.size())
+        m_pending.resize(index + 1);
+    m_pending[index] = line;
+}
+
+void X11DeskLayer::setEssayCount(int count) {
+    count = qBound(0, count, lineLimit);
+    m_shown = m_pending.mid(0, count);
+    while (m_shown.size() < count)
+        m_shown << QString();
+    refresh();
+}
+
+void X11DeskLayer::createWindow(bool translucent) {
+    m_window = std::make_unique<EssayWindow>(translucent);
+    // The window must exist on the server before its desktop properties can be set.
+    m_window->winId();
+    applyDesktopProperties();
+}
+
+void X11DeskLayer::applyDesktopProperties() {
+    const auto id = static_cast<x11::WindowId>(m_window->winId());
+    x11::setAtomListProperty(id, "_NET_WM_WINDOW_TYPE",
+                             {QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")});
+    x11::setAtomListProperty(
+        id, "_NET_WM_STATE",
+        {QStringLiteral("_NET_WM_STATE_BELOW"), QStringLiteral("_NET_WM_STATE_STICKY"),
+         QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QStringLiteral("_NET_WM_STATE_SKIP_PAGER")});
+    x11::setCardinalProperty(id, "_NET_WM_DESKTOP", 0xFFFFFFFF);
+    x11::clearInputShape(id);
+}
+
+void X11DeskLayer::scheduleRefresh() {
+    if (!m_attached || m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshPending)
+                refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11DeskLayer::refresh() {
+    m_refreshPending = false;
+    if (!m_attached || !m_window)
+        return;
+    if (m_shown.isEmpty()) {
+        m_window->hide();
+        return;
+    }
+    const QImage image = m_renderer.render(m_shown, m_window->devicePixelRatio());
+    m_window->setImage(image, m_renderer.backdropColor());
+    m_window->resize(image.deviceIndependentSize().toSize());
+    place();
+
+    const auto id = static_cast<x11::WindowId>(m_window->winId());
+    if (m_window->translucent() || m_renderer.opaquePanel())
+        x11::clearBoundingShape(id);
+    else
+        x11::setBoundingMask(id, image);
+
+    if (!m_window->isVisible()) {
+        // A window manager drops the states of a withdrawn window; set them again.
+        applyDesktopProperties();
+        m_window->show();
+        if (m_view != x11::rootWindow())
+            x11::restackAbove(id, static_cast<x11::WindowId>(m_view));
+    }
+    m_window->requestUpdate();
+    x11::flush();
+}
+
+void X11DeskLayer::place() {
+    if (!m_window || !m_screen)
+        return;
+    const QRect area = m_screen->availableGeometry();
+    m_window->setScreen(m_screen);
+    m_window->setPosition(area.right() + 1 - margin - m_window->width(), area.top() + margin);
+}
+
+void X11DeskLayer::watchScreen(QScreen* screen) {
+    if (m_screen)
+        disconnect(m_screen, nullptr, this, nullptr);
+    m_screen = screen;
+    if (!screen)
+        return;
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { place(); });
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { refresh(); });
+}
+
+} // namespace kelvaro

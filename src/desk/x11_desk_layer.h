@@ -1,0 +1,63 @@
+#pragma once
+
+#include "desk/desk_layer.h"
+#include "desk/essay_renderer.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QScreen;
+class QWindow;
+
+namespace kelvaro {
+
+class EssayWindow;
+
+// Shows the essay in a frameless desktop-type window at the top right of the primary
+// screen: below every other window, on all workspaces, out of the taskbar and pager, never
+// focused, and letting every click through to what lies under it.
+class X11DeskLayer final : public QObject, public DeskLayer {
+    Q_OBJECT
+public:
+    explicit X11DeskLayer(QObject* parent = nullptr);
+    ~X11DeskLayer() override;
+
+    void setMainWindow(std::uintptr_t window) override;
+    bool setDeskHook(std::uintptr_t view) override;
+    void setShowDesktopWallPaper(bool show) override;
+    void setEssayColor(std::uint32_t separatorColor, std::uint32_t textColor) override;
+    void setEssayFont(const QFont& font) override;
+    void setEssay(int index, const QString& line) override;
+    void setEssayCount(int count) override;
+
+    bool isAttached() const { return m_attached; }
+    const QStringList& shownLines() const { return m_shown; }
+    // The window that shows the essay, once the layer has been attached.
+    QWindow* essayWindow() const;
+
+    // The essay takes at least this many lines; later indexes up to the limit are kept too.
+    static constexpr int lineLimit = 1024;
+    // Distance from the edges of the screen's available area.
+    static constexpr int margin = 24;
+
+private:
+    void createWindow(bool translucent);
+    void applyDesktopProperties();
+    void refresh();
+    void scheduleRefresh();
+    void place();
+    void watchScreen(QScreen* screen);
+
+    std::unique_ptr<EssayWindow> m_window;
+    EssayRenderer m_renderer;
+    QStringList m_pending;
+    QStringList m_shown;
+    std::uintptr_t m_mainWindow = 0;
+    std::uintptr_t m_view = 0;
+    bool m_attached = false;
+    bool m_refreshPending = false;
+    QScreen* m_screen = nullptr;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,236 @@
+#include "desk/x11_support.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace kelvaro::x11 {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* connection() {
+    auto* app = qGuiApp;
+    if (!app)
+        return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_screen_t* firstScreen(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists = false) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+QString atomName(xcb_connection_t* c, xcb_atom_t a) {
+    Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                               xcb_get_atom_name_name_length(reply.get()));
+}
+
+Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, WindowId window, const char* name,
+                                         xcb_atom_t type) {
+    const xcb_atom_t a = atom(c, name, true);
+    if (a == XCB_ATOM_NONE)
+        return nullptr;
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, false, window, a, type, 0, 4096), &error));
+    std::free(error);
+    if (!reply || reply->format != 32 || reply->type != type)
+        return nullptr;
+    return reply;
+}
+
+} // namespace
+
+bool available() {
+    return connection() != nullptr;
+}
+
+WindowId rootWindow() {
+    auto* c = connection();
+    return c ? firstScreen(c)->root : 0;
+}
+
+bool windowExists(WindowId window) {
+    auto* c = connection();
+    if (!c || window == 0)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
+    std::free(error);
+    return reply != nullptr;
+}
+
+bool compositorRunning() {
+    auto* c = connection();
+    if (!c)
+        return false;
+    // The selection is per screen; Qt works on the first one.
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+    Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+QList<WindowId> clientWindows() {
+    QList<WindowId> result;
+    auto* c = connection();
+    if (!c)
+        return result;
+    auto reply = property(c, firstScreen(c)->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    if (!reply)
+        return result;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result << windows[i];
+    return result;
+}
+
+QStringList atomListProperty(WindowId window, const char* name) {
+    QStringList result;
+    auto* c = connection();
+    if (!c)
+        return result;
+    auto reply = property(c, window, name, XCB_ATOM_ATOM);
+    if (!reply)
+        return result;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        result << atomName(c, atoms[i]);
+    return result;
+}
+
+bool cardinalProperty(WindowId window, const char* name, std::uint32_t& value) {
+    auto* c = connection();
+    if (!c)
+        return false;
+    auto reply = property(c, window, name, XCB_ATOM_CARDINAL);
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return true;
+}
+
+void setAtomListProperty(WindowId window, const char* name, const QStringList& atoms) {
+    auto* c = connection();
+    if (!c)
+        return;
+    std::vector<xcb_atom_t> values;
+    for (const QString& a : atoms)
+        values.push_back(atom(c, a.toLatin1().constData()));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, name), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(values.size()), values.data());
+}
+
+void setCardinalProperty(WindowId window, const char* name, std::uint32_t value) {
+    auto* c = connection();
+    if (!c)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, name), XCB_ATOM_CARDINAL, 32, 1,
+                        &value);
+}
+
+void clearInputShape(WindowId window) {
+    auto* c = connection();
+    if (!c)
+        return;
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         window, 0, 0, 0, nullptr);
+}
+
+void setBoundingMask(WindowId window, const QImage& image) {
+    auto* c = connection();
+    if (!c || image.isNull())
+        return;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool lsbFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const int width = argb.width();
+    const int height = argb.height();
+    const int pad = setup->bitmap_format_scanline_pad;
+    const int stride = ((width + pad - 1) / pad) * (pad / 8);
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, pixmap, window, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+
+    // The bitmap goes in strips that each fit into one request.
+    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int rowsPerStrip = std::max(1, static_cast<int>(maxBytes / std::max(stride, 1)));
+    std::vector<std::uint8_t> strip;
+    for (int y0 = 0; y0 < height; y0 += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, height - y0);
+        strip.assign(static_cast<std::size_t>(stride) * rows, 0);
+        for (int r = 0; r < rows; ++r) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y0 + r));
+            std::uint8_t* out = strip.data() + static_cast<std::size_t>(stride) * r;
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(line[x]) >= 128)
+                    out[x / 8] |= lsbFirst ? (1u << (x % 8)) : (0x80u >> (x % 8));
+            }
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y0), 0, 1,
+                      static_cast<std::uint32_t>(strip.size()), strip.data());
+    }
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, pixmap);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+}
+
+void clearBoundingShape(WindowId window) {
+    auto* c = connection();
+    if (!c)
+        return;
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_PIXMAP_NONE);
+}
+
+void restackAbove(WindowId window, WindowId sibling) {
+    auto* c = connection();
+    if (!c)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "_NET_RESTACK_WINDOW");
+    event.data.data32[0] = 2; // from a pager-like tool: the request is deliberate
+    event.data.data32[1] = sibling;
+    event.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, false, firstScreen(c)->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+void flush() {
+    if (auto* c = connection())
+        xcb_flush(c);
+}
+
+} // namespace kelvaro::x11

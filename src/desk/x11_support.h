@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <cstdint>
+
+// Small helpers over Qt's own X connection. Every function is harmless (returns an empty
+// answer or does nothing) when the application does not run on X11.
+namespace kelvaro::x11 {
+
+using WindowId = std::uint32_t;
+
+bool available();
+WindowId rootWindow();
+bool windowExists(WindowId window);
+// Someone owns the compositing manager selection of the screen.
+bool compositorRunning();
+
+QList<WindowId> clientWindows();
+QStringList atomListProperty(WindowId window, const char* name);
+bool cardinalProperty(WindowId window, const char* name, std::uint32_t& value);
+
+void setAtomListProperty(WindowId window, const char* name, const QStringList& atoms);
+void setCardinalProperty(WindowId window, const char* name, std::uint32_t value);
+
+// Lets every pointer event fall through the window to what lies under it.
+void clearInputShape(WindowId window);
+// Cuts the window to the pixels of `image` (in device pixels, the window's size) whose
+// alpha is at least one half.
+void setBoundingMask(WindowId window, const QImage& image);
+void clearBoundingShape(WindowId window);
+
+// Asks the window manager to keep `window` just above `sibling`.
+void restackAbove(WindowId window, WindowId sibling);
+void flush();
+
+} // namespace kelvaro::x11
