@@ -1,0 +1,106 @@
+#include "core/trivia/trivia_list.h"
+
+#include "core/error.h"
+#include "core/text/file_io.h"
+#include "core/text/line_file.h"
+#include "core/text/strings.h"
+#include "core/trivia/day_log.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string encodeFor(const fs::path& path, const std::vector<std::string>& lines,
+                      const CodePage& codePage) {
+    try {
+        return encodeLines(lines, codePage);
+    } catch (const Error& e) {
+        throw Error("Cannot write file \"" + path.string() + "\". " + e.what());
+    }
+}
+
+} // namespace
+
+void TriviaList::setTicked(std::size_t index, bool ticked) {
+    if (index < rows_.size())
+        rows_[index].ticked = ticked;
+}
+
+void TriviaList::loadTrivia(const fs::path& todoPath, const CodePage& codePage) {
+    rows_.clear();
+    loadFailure_.reset();
+    std::vector<std::string> lines;
+    try {
+        lines = readLines(todoPath, codePage);
+    } catch (const Error& e) {
+        // A missing file is simply created by the next commit; anything else means the
+        // file holds something that a commit would destroy.
+        std::error_code ignored;
+        if (fs::exists(todoPath, ignored))
+            loadFailure_ = e.what();
+        throw;
+    }
+    rows_.reserve(lines.size());
+    for (auto& line : lines)
+        rows_.push_back(TriviaRow{std::move(line), false});
+}
+
+void TriviaList::commitTrivia(const fs::path& todoPath, const fs::path& donePath,
+                              const LocalDateTime& now, const CodePage& codePage) {
+    if (loadFailure_)
+        throw Error(*loadFailure_);
+
+    std::vector<std::string> records;
+    std::vector<std::string> captions;
+    captions.reserve(rows_.size());
+    for (const auto& row : rows_) {
+        if (row.ticked)
+            records.push_back(formatDayRecord(kTriviaMarker, now, row.caption));
+        else
+            captions.push_back(row.caption);
+    }
+    // Both files' bytes are ready before either is touched, so a caption the code page
+    // cannot hold stops the commit with nothing written.
+    const std::string recordBytes = encodeFor(donePath, records, codePage);
+    const std::string todoBytes = encodeFor(todoPath, captions, codePage);
+
+    appendToFileOnNewLine(donePath, recordBytes);
+    // The ticked rows are in the day log now; should the list file fail to be written they
+    // must not be logged a second time by the next commit.
+    std::erase_if(rows_, [](const TriviaRow& row) { return row.ticked; });
+    writeFileAtomic(todoPath, todoBytes);
+    loadTrivia(todoPath, codePage);
+}
+
+AddOutcome TriviaList::add(std::string_view text) {
+    if (trimView(text).empty())
+        return AddOutcome::Empty;
+    const bool exists = std::any_of(rows_.begin(), rows_.end(),
+                                    [&](const TriviaRow& row) { return row.caption == text; });
+    if (exists)
+        return AddOutcome::Duplicate;
+    rows_.push_back(TriviaRow{std::string(text), false});
+    return AddOutcome::Added;
+}
+
+void TriviaList::remove(std::size_t index) {
+    if (index < rows_.size())
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TriviaList::moveRow(std::size_t from, std::optional<std::size_t> dropTarget) {
+    if (from >= rows_.size())
+        return;
+    const std::size_t target =
+        dropTarget && *dropTarget < rows_.size() ? *dropTarget : rows_.size();
+    // A copy goes in before the target, then the original comes out.
+    const TriviaRow moved = rows_[from];
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(target), moved);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(target <= from ? from + 1 : from));
+}
+
+} // namespace kelvaro
