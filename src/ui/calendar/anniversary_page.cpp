@@ -1,0 +1,207 @@
+#include "ui/calendar/anniversary_page.h"
+
+#include "core/calendar/anniversary_list.h"
+#include "core/text/strings.h"
+#include "ui/shell/message_service.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+const QColor stripeColour(192, 220, 192);
+
+// A small sun for solar rows, a crescent for lunar ones.
+QPixmap drawRowImage(int index) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (index == AnniversaryPage::solarImage) {
+        painter.setPen(QPen(QColor(230, 140, 0), 1.5));
+        for (int ray = 0; ray < 8; ++ray) {
+            painter.save();
+            painter.translate(8, 8);
+            painter.rotate(45.0 * ray);
+            painter.drawLine(QPointF(0, 5), QPointF(0, 7.5));
+            painter.restore();
+        }
+        painter.setBrush(QColor(255, 200, 0));
+        painter.drawEllipse(QPointF(8, 8), 3.8, 3.8);
+    } else {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(8, 8), 6.5, 6.5);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(11.5, 6), 6, 6);
+        painter.setPen(QPen(QColor(70, 90, 160), 1));
+        painter.setBrush(QColor(250, 235, 150));
+        painter.drawPath(disc.subtracted(bite));
+    }
+    return pixmap;
+}
+
+} // namespace
+
+AnniversaryPage::AnniversaryPage(AnniversaryList& list, MessageService& messages, QWidget* parent)
+    : QGroupBox(QStringLiteral("Setting Calendar"), parent), list_(list), messages_(messages) {
+    setObjectName(QStringLiteral("EditAnuGroupBox"));
+
+    anuEditView_ = new QTableWidget(0, 3, this);
+    anuEditView_->setObjectName(QStringLiteral("AnuEditView"));
+    anuEditView_->setHorizontalHeaderLabels(
+        {QStringLiteral("Calendar"), QStringLiteral("Date"), QStringLiteral("Events")});
+    anuEditView_->setColumnWidth(0, 80);
+    anuEditView_->setColumnWidth(1, 70);
+    // "Events" takes the rest of the row (575 pixels on a page of full width).
+    anuEditView_->horizontalHeader()->setStretchLastSection(true);
+    anuEditView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    anuEditView_->horizontalHeader()->setSectionsClickable(false);
+    anuEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    anuEditView_->verticalHeader()->hide();
+    anuEditView_->verticalHeader()->setDefaultSectionSize(20);
+    anuEditView_->setShowGrid(true);
+    anuEditView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    anuEditView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    anuEditView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    anuEditView_->setSortingEnabled(false);
+    anuEditView_->setIconSize(QSize(16, 16));
+    anuEditView_->setWordWrap(false);
+
+    auto* anuNameLabel = new QLabel(QStringLiteral("Name:"), this);
+    anuNameLabel->setObjectName(QStringLiteral("AnuNameLabel"));
+    anuNameEdit_ = new QLineEdit(this);
+    anuNameEdit_->setObjectName(QStringLiteral("AnuNameEdit"));
+    anuNameLabel->setBuddy(anuNameEdit_);
+
+    auto* radioGroup = new QGroupBox(QStringLiteral("Calendar Selection"), this);
+    radioGroup->setObjectName(QStringLiteral("RadioGroup1"));
+    anuUseSolaris_ = new QRadioButton(QStringLiteral("Solar"), radioGroup);
+    anuUseSolaris_->setObjectName(QStringLiteral("AnuUseSolaris"));
+    anuUseSolaris_->setChecked(true);
+    anuUseLunar_ = new QRadioButton(QStringLiteral("Lunar"), radioGroup);
+    anuUseLunar_->setObjectName(QStringLiteral("AnuUseLunar"));
+    auto* radioLayout = new QHBoxLayout(radioGroup);
+    radioLayout->addWidget(anuUseSolaris_);
+    radioLayout->addWidget(anuUseLunar_);
+
+    auto* monthLabel = new QLabel(QStringLiteral("Month"), this);
+    monthLabel->setObjectName(QStringLiteral("AnuFromMonthLabel"));
+    anuFromMonthCB_ = new QComboBox(this);
+    anuFromMonthCB_->setObjectName(QStringLiteral("AnuFromMonthCB"));
+    for (int month = 1; month <= 12; ++month) {
+        anuFromMonthCB_->addItem(QString::number(month));
+    }
+    anuFromMonthCB_->setCurrentIndex(0);
+    monthLabel->setBuddy(anuFromMonthCB_);
+
+    auto* dayLabel = new QLabel(QStringLiteral("Day"), this);
+    dayLabel->setObjectName(QStringLiteral("AnuFromDayLabel"));
+    anuFromDayCB_ = new QComboBox(this);
+    anuFromDayCB_->setObjectName(QStringLiteral("AnuFromDayCB"));
+    for (int day = 1; day <= 31; ++day) {
+        anuFromDayCB_->addItem(QString::number(day));
+    }
+    anuFromDayCB_->setCurrentIndex(0);
+    dayLabel->setBuddy(anuFromDayCB_);
+
+    addAnuBtn_ = new QPushButton(QStringLiteral("Add"), this);
+    addAnuBtn_->setObjectName(QStringLiteral("AddAnuBtn"));
+    deleteAnuBtn_ = new QPushButton(QStringLiteral("Delete"), this);
+    deleteAnuBtn_->setObjectName(QStringLiteral("DeleteAnuBtn"));
+
+    auto* controls = new QGridLayout;
+    controls->addWidget(anuNameLabel, 0, 0);
+    controls->addWidget(anuNameEdit_, 0, 1, 1, 6);
+    controls->addWidget(radioGroup, 1, 0, 2, 2);
+    controls->addWidget(monthLabel, 1, 2);
+    controls->addWidget(anuFromMonthCB_, 2, 2);
+    controls->addWidget(dayLabel, 1, 3);
+    controls->addWidget(anuFromDayCB_, 2, 3);
+    controls->addWidget(addAnuBtn_, 2, 4);
+    controls->addWidget(deleteAnuBtn_, 2, 5);
+    controls->setColumnStretch(6, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(anuEditView_, 1);
+    layout->addLayout(controls);
+
+    connect(addAnuBtn_, &QPushButton::clicked, this, &AnniversaryPage::addAnuBtnClick);
+    connect(anuNameEdit_, &QLineEdit::returnPressed, this, &AnniversaryPage::addAnuBtnClick);
+    connect(deleteAnuBtn_, &QPushButton::clicked, this, &AnniversaryPage::deleteAnuBtnClick);
+
+    refillRows();
+}
+
+QString AnniversaryPage::dateText(int month, int day) {
+    return QString::asprintf("%2d/%2d", month, day);
+}
+
+QIcon AnniversaryPage::rowImage(int index) {
+    static const QIcon solar(drawRowImage(solarImage));
+    static const QIcon lunar(drawRowImage(lunarImage));
+    return index == solarImage ? solar : lunar;
+}
+
+void AnniversaryPage::refillRows() {
+    const auto& items = list_.items();
+    anuEditView_->clearContents();
+    anuEditView_->setRowCount(static_cast<int>(items.size()));
+    for (int row = 0; row < static_cast<int>(items.size()); ++row) {
+        const AnuListData& item = items[static_cast<std::size_t>(row)];
+        auto* kind =
+            new QTableWidgetItem(rowImage(item.isSolar ? solarImage : lunarImage),
+                                 item.isSolar ? QStringLiteral("Solar") : QStringLiteral("Lunar"));
+        auto* date = new QTableWidgetItem(dateText(item.month, item.day));
+        auto* name = new QTableWidgetItem(QString::fromStdString(item.name));
+        for (QTableWidgetItem* cell : {kind, date, name}) {
+            if (row % 2 == 1) {
+                cell->setBackground(stripeColour);
+            }
+        }
+        anuEditView_->setItem(row, 0, kind);
+        anuEditView_->setItem(row, 1, date);
+        anuEditView_->setItem(row, 2, name);
+    }
+}
+
+void AnniversaryPage::addAnuBtnClick() {
+    guarded(messages_, [&] { addAnniversary(); });
+}
+
+void AnniversaryPage::addAnniversary() {
+    const std::string name = anuNameEdit_->text().toStdString();
+    if (trimView(name).empty()) {
+        messages_.showError(QStringLiteral("Name must be non-empty"));
+        anuNameEdit_->setFocus();
+        return;
+    }
+    list_.append(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
+                             anuFromDayCB_->currentIndex() + 1, name});
+    refillRows();
+    emit anniversariesChanged();
+}
+
+void AnniversaryPage::deleteAnuBtnClick() {
+    guarded(messages_, [&] {
+        const QList<QTableWidgetItem*> selected = anuEditView_->selectedItems();
+        if (!selected.isEmpty()) {
+            list_.remove(static_cast<std::size_t>(selected.first()->row()));
+            refillRows();
+        }
+        emit anniversariesChanged();
+    });
+}
+
+} // namespace kelvaro

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QIcon>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace kelvaro {
+
+class AnniversaryList;
+class MessageService;
+
+// The page "Setting Calendar": a view of the anniversary list with the controls that add
+// and delete anniversaries. The list stays the one copy of the data; the rows are rebuilt
+// from it after every change.
+class AnniversaryPage final : public QGroupBox {
+    Q_OBJECT
+public:
+    static constexpr int solarImage = 0;
+    static constexpr int lunarImage = 1;
+
+    AnniversaryPage(AnniversaryList& list, MessageService& messages, QWidget* parent = nullptr);
+
+    // Shows the list as it is now; the start-up calls it after loading the file.
+    void refillRows();
+
+    // The date column's text: month and day, each padded to two characters with spaces.
+    static QString dateText(int month, int day);
+    static QIcon rowImage(int index);
+
+signals:
+    // After every Add and Delete, so that the owner refreshes the reminder lines.
+    void anniversariesChanged();
+
+public slots:
+    void addAnuBtnClick();
+    void deleteAnuBtnClick();
+
+private:
+    void addAnniversary();
+
+    AnniversaryList& list_;
+    MessageService& messages_;
+
+    QTableWidget* anuEditView_ = nullptr;
+    QLineEdit* anuNameEdit_ = nullptr;
+    QRadioButton* anuUseSolaris_ = nullptr;
+    QRadioButton* anuUseLunar_ = nullptr;
+    QComboBox* anuFromMonthCB_ = nullptr;
+    QComboBox* anuFromDayCB_ = nullptr;
+    QPushButton* addAnuBtn_ = nullptr;
+    QPushButton* deleteAnuBtn_ = nullptr;
+};
+
+} // namespace kelvaro

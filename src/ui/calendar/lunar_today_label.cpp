@@ -1,0 +1,33 @@
+#include "ui/calendar/lunar_today_label.h"
+
+#include "core/calendar/reminders.h"
+#include "core/shell/clock.h"
+
+#include <QDate>
+#include <QFont>
+#include <QLocale>
+
+namespace kelvaro {
+
+LunarTodayLabel::LunarTodayLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("LunarTodayLabel"));
+    setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(21);
+    setFont(font);
+    // The lunar date makes the text wider than the 289 pixels a solar date alone needs.
+    setMinimumSize(289, 33);
+}
+
+QString LunarTodayLabel::textFor(const LocalDateTime& today) {
+    const QString shortDate =
+        QLocale::system().toString(QDate(today.year, today.month, today.day), QLocale::ShortFormat);
+    return QString::fromStdString(lunarTodayText(shortDate.toStdString(), today));
+}
+
+void LunarTodayLabel::showDay(const LocalDateTime& today) {
+    setText(textFor(today));
+}
+
+} // namespace kelvaro

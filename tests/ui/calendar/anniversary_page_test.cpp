@@ -1,0 +1,177 @@
+#include "core/calendar/anniversary_list.h"
+#include "core/calendar/reminders.h"
+#include "core/shell/clock.h"
+#include "ui/calendar/anniversary_page.h"
+#include "ui/calendar/lunar_today_label.h"
+#include "ui/shell/message_service.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kelvaro;
+
+class AnniversaryPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    AnniversaryList list_;
+    RecordingMessageService messages_;
+    std::unique_ptr<AnniversaryPage> page_;
+
+    template <class T> T* child(const char* name) {
+        T* widget = page_->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no child %s", name);
+        }
+        return widget;
+    }
+    QTableWidget* view() { return child<QTableWidget>("AnuEditView"); }
+    QStringList rowTexts(int row) {
+        return {view()->item(row, 0)->text(), view()->item(row, 1)->text(),
+                view()->item(row, 2)->text()};
+    }
+
+private slots:
+    void init() {
+        list_ = AnniversaryList();
+        list_.append({true, 3, 15, "Wedding day"});
+        list_.append({false, 12, 8, "Laba"});
+        list_.append({true, 10, 1, "National day"});
+        messages_.clear();
+        page_ = std::make_unique<AnniversaryPage>(list_, messages_);
+        page_->resize(737, 579);
+    }
+    void cleanup() { page_.reset(); }
+
+    void startsWithTheControlsInTheirFirstState() {
+        QCOMPARE(page_->objectName(), QStringLiteral("EditAnuGroupBox"));
+        QCOMPARE(page_->title(), QStringLiteral("Setting Calendar"));
+        QHeaderView* header = view()->horizontalHeader();
+        QCOMPARE(view()->horizontalHeaderItem(0)->text(), QStringLiteral("Calendar"));
+        QCOMPARE(view()->horizontalHeaderItem(1)->text(), QStringLiteral("Date"));
+        QCOMPARE(view()->horizontalHeaderItem(2)->text(), QStringLiteral("Events"));
+        QCOMPARE(header->sectionSize(0), 80);
+        QCOMPARE(header->sectionSize(1), 70);
+        QCOMPARE(view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(child<QRadioButton>("AnuUseSolaris")->isChecked());
+        QCOMPARE(child<QRadioButton>("AnuUseLunar")->text(), QStringLiteral("Lunar"));
+        QCOMPARE(child<QComboBox>("AnuFromMonthCB")->count(), 12);
+        QCOMPARE(child<QComboBox>("AnuFromMonthCB")->currentText(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("AnuFromDayCB")->count(), 31);
+        QCOMPARE(child<QComboBox>("AnuFromDayCB")->itemText(30), QStringLiteral("31"));
+        QCOMPARE(child<QPushButton>("AddAnuBtn")->text(), QStringLiteral("Add"));
+        QCOMPARE(child<QPushButton>("DeleteAnuBtn")->text(), QStringLiteral("Delete"));
+        const QSize needed = page_->minimumSizeHint();
+        QVERIFY2(needed.width() <= 737 && needed.height() <= 579,
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
+    }
+
+    void rowsShowKindDateAndNameWithStripes() {
+        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(rowTexts(0), (QStringList{"Solar", " 3/15", "Wedding day"}));
+        QCOMPARE(rowTexts(1), (QStringList{"Lunar", "12/ 8", "Laba"}));
+        const QImage solar = view()->item(0, 0)->icon().pixmap(16, 16).toImage();
+        const QImage lunar = view()->item(1, 0)->icon().pixmap(16, 16).toImage();
+        QVERIFY(!solar.isNull() && !lunar.isNull());
+        QVERIFY(solar != lunar);
+        QCOMPARE(view()->item(2, 0)->icon().pixmap(16, 16).toImage(), solar);
+
+        const QColor green(192, 220, 192);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(view()->item(1, column)->background().color(), green);
+            QCOMPARE(view()->item(0, column)->background().style(), Qt::NoBrush);
+            QCOMPARE(view()->item(2, column)->background().style(), Qt::NoBrush);
+        }
+    }
+
+    void addRejectsABlankName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("spaces only") << QStringLiteral("   ");
+        QTest::newRow("tab and spaces") << QStringLiteral(" \t ");
+    }
+    void addRejectsABlankName() {
+        QFETCH(QString, name);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        child<QPushButton>("AddAnuBtn")->setFocus();
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        child<QLineEdit>("AnuNameEdit")->setText(name);
+        QTest::mouseClick(child<QPushButton>("AddAnuBtn"), Qt::LeftButton);
+        QCOMPARE(messages_.errors.size(), 1);
+        QVERIFY(messages_.errors.first().startsWith(QStringLiteral("Name must be non-empty")));
+        QCOMPARE(list_.size(), 3u);
+        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(child<QLineEdit>("AnuNameEdit")->hasFocus());
+    }
+
+    void addAppendsTheChosenAnniversary_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("button") << false;
+        QTest::newRow("enter in the name field") << true;
+    }
+    void addAppendsTheChosenAnniversary() {
+        QFETCH(bool, byEnter);
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        auto* nameEdit = child<QLineEdit>("AnuNameEdit");
+        nameEdit->setText(QStringLiteral("  Grandma's birthday "));
+        child<QRadioButton>("AnuUseLunar")->setChecked(true);
+        child<QComboBox>("AnuFromMonthCB")->setCurrentIndex(1);
+        child<QComboBox>("AnuFromDayCB")->setCurrentIndex(30);
+        if (byEnter) {
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(child<QPushButton>("AddAnuBtn"), Qt::LeftButton);
+        }
+        QVERIFY(messages_.errors.isEmpty());
+        QCOMPARE(list_.size(), 4u);
+        QVERIFY(list_.at(3) == (AnuListData{false, 2, 31, "  Grandma's birthday "}));
+        QCOMPARE(rowTexts(3), (QStringList{"Lunar", " 2/31", "  Grandma's birthday "}));
+        QCOMPARE(view()->item(3, 0)->background().color(), QColor(192, 220, 192));
+        QCOMPARE(nameEdit->text(), QStringLiteral("  Grandma's birthday "));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void deleteRemovesTheSelectedRowAndRestripes() {
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        view()->selectRow(0);
+        QTest::mouseClick(child<QPushButton>("DeleteAnuBtn"), Qt::LeftButton);
+        QCOMPARE(list_.size(), 2u);
+        QCOMPARE(list_.at(0).name, std::string("Laba"));
+        QCOMPARE(rowTexts(0), (QStringList{"Lunar", "12/ 8", "Laba"}));
+        QCOMPARE(view()->item(0, 0)->background().style(), Qt::NoBrush);
+        QCOMPARE(view()->item(1, 0)->background().color(), QColor(192, 220, 192));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void deleteWithoutSelectionOnlyRefreshes() {
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        view()->clearSelection();
+        QTest::mouseClick(child<QPushButton>("DeleteAnuBtn"), Qt::LeftButton);
+        QCOMPARE(list_.size(), 3u);
+        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void lunarTodayLabelShowsTheShortDateAndTheLunarDate() {
+        LunarTodayLabel label;
+        QCOMPARE(label.objectName(), QStringLiteral("LunarTodayLabel"));
+        const LocalDateTime today{2004, 1, 22, 9, 0, 0};
+        label.showDay(today);
+        const QString shortDate =
+            QLocale::system().toString(QDate(2004, 1, 22), QLocale::ShortFormat);
+        QCOMPARE(label.text(), shortDate + QStringLiteral(" 甲申猴年一月一日"));
+        label.showDay(LocalDateTime{2051, 1, 1, 0, 0, 0});
+        QVERIFY(label.text().endsWith(QStringLiteral(" Unknown date")));
+    }
+};
+
+QTEST_MAIN(AnniversaryPageTest)
+#include "anniversary_page_test.moc"
