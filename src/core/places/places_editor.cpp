@@ -1,0 +1,171 @@
+#include "core/places/places_editor.h"
+
+#include "core/error.h"
+#include "core/places/places_document.h"
+#include "core/places/places_list.h"
+#include "core/text/strings.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+PlacesEditor::PlacesEditor(PlacesDocument& document, PlacesList& list)
+    : document_(document), list_(list) {
+    resetOpeningHours();
+    modified_ = false;
+}
+
+void PlacesEditor::loadPlacesList() {
+    list_.load(document_);
+    modified_ = false;
+}
+
+void PlacesEditor::setName(const std::string& text) {
+    if (name_ != text) {
+        name_ = text;
+        modified_ = true;
+    }
+}
+
+void PlacesEditor::setComment(const std::string& text) {
+    if (comment_ != text) {
+        comment_ = text;
+        modified_ = true;
+    }
+}
+
+void PlacesEditor::setField(std::size_t index, int value) {
+    value = std::clamp(value, 0, fieldMaximum(index));
+    int& current = fields_.at(index);
+    if (current != value) {
+        current = value;
+        modified_ = true;
+    }
+}
+
+void PlacesEditor::resetOpeningHours() {
+    for (int day = 1; day <= 7; ++day) {
+        setField(fieldIndex(day, 0), 0);
+        setField(fieldIndex(day, 1), 0);
+        setField(fieldIndex(day, 2), 23);
+        setField(fieldIndex(day, 3), 59);
+    }
+}
+
+void PlacesEditor::showOpeningHours(const XmlOpen& entry) {
+    const int day = entry.day();
+    if (day < 1 || day > 7)
+        return;
+    setField(fieldIndex(day, 0), entry.openHour());
+    setField(fieldIndex(day, 1), entry.openMinute());
+    setField(fieldIndex(day, 2), entry.closeHour());
+    setField(fieldIndex(day, 3), entry.closeMinute());
+}
+
+void PlacesEditor::storeOpeningHours(const XmlOpen& entry) const {
+    const int day = entry.day();
+    if (day < 1 || day > 7)
+        return;
+    entry.setOpenHour(fields_[fieldIndex(day, 0)]);
+    entry.setOpenMinute(fields_[fieldIndex(day, 1)]);
+    entry.setCloseHour(fields_[fieldIndex(day, 2)]);
+    entry.setCloseMinute(fields_[fieldIndex(day, 3)]);
+}
+
+void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
+    if (modified_) {
+        storeEditedPlace();
+        modified_ = false;
+    }
+    if (selectedRow && *selectedRow < list_.size()) {
+        const XmlPlace place = list_[*selectedRow].place;
+        setName(place.name());
+        setComment(place.comments());
+        const XmlOpenList open = place.open();
+        for (std::size_t i = 0; i < 7; ++i)
+            showOpeningHours(open[i]);
+        included_.clear();
+        for (const XmlIncPlace& entry : place.incPlaces().items())
+            included_.push_back(entry.name());
+    } else {
+        setName(std::string());
+        setComment(std::string());
+        resetOpeningHours();
+        included_.clear();
+    }
+}
+
+void PlacesEditor::storeEditedPlace() {
+    if (trimView(name_).empty()) {
+        modified_ = false;
+        return;
+    }
+    const XmlTovinPlaces root = document_.root();
+    XmlPlace place;
+    if (const auto row = list_.findCaption(name_)) {
+        PlacesList::Row& existing = list_[*row];
+        existing.note = comment_;
+        root.element().removeChild(existing.place.element());
+        place = root.add();
+        existing.place = place;
+    } else {
+        place = root.add();
+        list_.append(PlacesList::Row{name_, comment_, place});
+    }
+    place.setName(name_);
+    place.setComments(comment_);
+    for (int day = 1; day <= 7; ++day) {
+        const XmlOpen entry = place.open().add();
+        entry.setDay(day);
+        storeOpeningHours(entry);
+    }
+    for (const std::string& caption : included_)
+        place.incPlaces().add().setName(caption);
+    modified_ = false;
+}
+
+bool PlacesEditor::dropOnIncluded(std::optional<std::size_t> selectedRow) {
+    if (!selectedRow || *selectedRow >= list_.size())
+        return false;
+    const std::string& caption = list_[*selectedRow].caption;
+    if (std::find(included_.begin(), included_.end(), caption) != included_.end())
+        return false;
+    included_.push_back(caption);
+    modified_ = true;
+    return true;
+}
+
+PlacesEditor::DeleteResult
+PlacesEditor::deleteSelected(std::optional<std::size_t> selectedRow,
+                             std::optional<std::size_t> selectedIncluded) {
+    if (list_.size() <= 1)
+        throw Error("There must be at least one place.");
+    if (deleteTarget_ == DeleteTarget::IncludedList) {
+        if (!selectedIncluded || *selectedIncluded >= included_.size())
+            return DeleteResult::Nothing;
+        included_.erase(included_.begin() + static_cast<std::ptrdiff_t>(*selectedIncluded));
+        modified_ = true;
+        return DeleteResult::IncludedEntryRemoved;
+    }
+    if (!selectedRow || *selectedRow >= list_.size())
+        return DeleteResult::Nothing;
+
+    const XmlTovinPlaces root = document_.root();
+    const XmlPlace deleted = list_[*selectedRow].place;
+    const std::string name = deleted.name();
+    root.element().removeChild(deleted.element());
+    for (const XmlPlace& place : root.items()) {
+        const XmlIncPlaces includes = place.incPlaces();
+        for (const XmlIncPlace& entry : includes.items()) {
+            if (entry.name() == name) {
+                includes.element().removeChild(entry.element());
+                break;
+            }
+        }
+    }
+    list_.remove(*selectedRow);
+    loadPlacesList();
+    return DeleteResult::PlaceDeleted;
+}
+
+} // namespace kelvaro

@@ -1,0 +1,286 @@
+#include "core/error.h"
+#include "core/places/places_document.h"
+#include "core/places/places_editor.h"
+#include "core/places/places_list.h"
+#include "places_text.h"
+#include "temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using test::everyDay;
+using test::Hours;
+using test::placesXml;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr Hours shopHours{9, 0, 18, 0};
+constexpr Hours marketHours{6, 30, 12, 0};
+
+class PlacesEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto shop = everyDay("Shop", shopHours, {"Market"});
+        shop.comments = "corner";
+        auto market = everyDay("Market", marketHours);
+        market.comments = "square";
+        load({shop, market, everyDay("Home", {0, 0, 23, 59}, {"Shop", "Market", "Shop"})});
+    }
+    void load(const std::vector<test::PlaceText>& places) {
+        test::writeBytes(dir / "PLACES.xml", placesXml(places));
+        editor.loadPlacesList();
+    }
+    // A click on a row (or on empty space): show it, then clear the flag.
+    void click(std::optional<std::size_t> row) {
+        editor.showSelectedPlace(row);
+        editor.clearModified();
+    }
+    std::vector<std::string> documentNames() {
+        std::vector<std::string> names;
+        for (const XmlPlace& p : document.root().items())
+            names.push_back(p.name());
+        return names;
+    }
+    std::vector<std::string> includedOf(const std::string& name) {
+        std::vector<std::string> names;
+        for (const XmlPlace& p : document.root().items())
+            if (p.name() == name)
+                for (const XmlIncPlace& i : p.incPlaces().items())
+                    names.push_back(i.name());
+        return names;
+    }
+    int mondayOpenHour(std::size_t documentIndex) {
+        return document.root().place(documentIndex).open()[0].openHour();
+    }
+
+    test::TempDir dir;
+    PlacesDocument document{dir / "PLACES.xml"};
+    PlacesList list;
+    PlacesEditor editor{document, list};
+};
+
+TEST_F(PlacesEditorTest, StartsWithDefaultsAndNoPendingEdit) {
+    EXPECT_EQ(editor.name(), "");
+    for (int day = 1; day <= 7; ++day) {
+        EXPECT_EQ(editor.field(PlacesEditor::fieldIndex(day, 0)), 0);
+        EXPECT_EQ(editor.field(PlacesEditor::fieldIndex(day, 1)), 0);
+        EXPECT_EQ(editor.field(PlacesEditor::fieldIndex(day, 2)), 23);
+        EXPECT_EQ(editor.field(PlacesEditor::fieldIndex(day, 3)), 59);
+    }
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(editor.deleteTarget(), PlacesEditor::DeleteTarget::PlacesList);
+}
+
+TEST_F(PlacesEditorTest, ShowingAPlaceFillsTheEditorByItsDayValues) {
+    click(0);
+    EXPECT_EQ(editor.name(), "Shop");
+    EXPECT_EQ(editor.comment(), "corner");
+    EXPECT_EQ(editor.field(0), 9);
+    EXPECT_EQ(editor.field(26), 18);
+    EXPECT_THAT(editor.included(), ElementsAre("Market"));
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(PlacesEditorTest, NewNameAddsAPlaceAndLeavesTheShownOneAlone) {
+    click(0);
+    editor.setName("Shop2");
+    editor.setField(0, 10);
+    click(1);
+
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home", "Shop2"));
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Market", "Home", "Shop2"));
+    EXPECT_EQ(mondayOpenHour(3), 10);
+    EXPECT_EQ(mondayOpenHour(0), 9) << "Shop unchanged";
+    EXPECT_THAT(includedOf("Shop2"), ElementsAre("Market"));
+    EXPECT_EQ(editor.name(), "Market");
+}
+
+TEST_F(PlacesEditorTest, NameOfAnotherPlaceReplacesThatPlaceWhichKeepsItsRow) {
+    click(0);
+    editor.setName("Market");
+    click(0);
+
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home"));
+    EXPECT_EQ(list[1].note, "corner");
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Home", "Market"));
+    const XmlPlace market = document.root().place(2);
+    EXPECT_EQ(list[1].place, market) << "the row is bound to the new element";
+    EXPECT_EQ(market.comments(), "corner");
+    EXPECT_EQ(market.open()[0].openHour(), 9);
+    EXPECT_THAT(includedOf("Market"), ElementsAre("Market"));
+    EXPECT_EQ(mondayOpenHour(0), 9);
+    EXPECT_EQ(document.root().place(0).comments(), "corner") << "Shop unchanged";
+}
+
+TEST_F(PlacesEditorTest, NamesDifferingInCaseOrBlanksAreDifferentPlaces) {
+    click(0);
+    editor.setName("shop");
+    click(0);
+    editor.setName(" Shop");
+    click(std::nullopt);
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home", "shop", " Shop"));
+}
+
+TEST_F(PlacesEditorTest, StoredPlaceIsWrittenNameFirstWithSevenDaysInOrder) {
+    click(std::nullopt);
+    editor.setName("Kiosk");
+    editor.setComment("open late");
+    editor.setField(PlacesEditor::fieldIndex(7, 2), 22);
+    click(std::nullopt);
+    document.save();
+    EXPECT_THAT(test::readBytes(dir / "PLACES.xml"),
+                HasSubstr("<Place Name=\"Kiosk\" Comments=\"open late\">"
+                          "<Open Day=\"1\" OpenHour=\"0\" OpenMinute=\"0\" CloseHour=\"23\" "
+                          "CloseMinute=\"59\"/><Open Day=\"2\" OpenHour=\"0\" OpenMinute=\"0\" "
+                          "CloseHour=\"23\" CloseMinute=\"59\"/>"));
+    EXPECT_THAT(test::readBytes(dir / "PLACES.xml"),
+                HasSubstr("<Open Day=\"7\" OpenHour=\"0\" OpenMinute=\"0\" CloseHour=\"22\" "
+                          "CloseMinute=\"59\"/></Place></TovinPlaces>"));
+}
+
+TEST_F(PlacesEditorTest, BlankNameStoresNothingAndClearsTheFlag) {
+    click(std::nullopt);
+    editor.setName(" \t");
+    editor.setField(0, 5);
+    editor.storeEditedPlace();
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(document.root().count(), 3u);
+}
+
+TEST_F(PlacesEditorTest, ClickOnEmptySpaceStoresThenClears) {
+    click(1);
+    editor.setComment("moved");
+    click(std::nullopt);
+    EXPECT_EQ(list[1].note, "moved");
+    EXPECT_EQ(editor.name(), "");
+    EXPECT_EQ(editor.field(0), 0);
+    EXPECT_THAT(editor.included(), IsEmpty());
+}
+
+TEST_F(PlacesEditorTest, AddLeavesTheFlagAsTheFillingLeftIt) {
+    click(std::nullopt);
+    editor.showSelectedPlace(0); // Add with Shop selected
+    EXPECT_TRUE(editor.modified()) << "the fields changed while showing";
+    click(1);
+    EXPECT_THAT(documentNames(), ElementsAre("Market", "Home", "Shop"))
+        << "the shown place was stored again";
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home"));
+}
+
+TEST_F(PlacesEditorTest, FlagFollowsRealChangesAndFieldsStayInRange) {
+    editor.setField(3, 59);
+    EXPECT_FALSE(editor.modified()) << "same value";
+    editor.setField(0, 40);
+    EXPECT_EQ(editor.field(0), 23);
+    EXPECT_TRUE(editor.modified());
+    editor.clearModified();
+    editor.setField(1, -3);
+    EXPECT_EQ(editor.field(1), 0);
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(PlacesEditorTest, DropAddsAPlaceOnceAndAPlaceMayIncludeItself) {
+    click(1);
+    EXPECT_TRUE(editor.dropOnIncluded(0));
+    EXPECT_FALSE(editor.dropOnIncluded(0));
+    EXPECT_TRUE(editor.dropOnIncluded(1));
+    EXPECT_FALSE(editor.dropOnIncluded(std::nullopt));
+    EXPECT_THAT(editor.included(), ElementsAre("Shop", "Market"));
+    EXPECT_TRUE(editor.modified());
+    click(std::nullopt);
+    EXPECT_THAT(includedOf("Market"), ElementsAre("Shop", "Market"));
+}
+
+TEST_F(PlacesEditorTest, ShownPlaceWithoutIncPlacesGainsAnEmptyOneOnSave) {
+    click(1);
+    document.save();
+    EXPECT_THAT(test::readBytes(dir / "PLACES.xml"),
+                HasSubstr("<Place Name=\"Market\" Comments=\"square\"><Open Day=\"1\""));
+    EXPECT_THAT(test::readBytes(dir / "PLACES.xml"),
+                HasSubstr("CloseMinute=\"0\"/><IncPlaces/></Place><Place Name=\"Home\""));
+}
+
+TEST_F(PlacesEditorTest, UnreadableHoursStopTheShowingHalfway) {
+    test::writeBytes(
+        dir / "PLACES.xml",
+        "<TovinPlaces Version=\"1.1\"><Place Name=\"Bad\" Comments=\"c\">"
+        "<Open Day=\"1\" OpenHour=\"x\"/></Place><Place Name=\"Other\"/></TovinPlaces>");
+    PlacesDocument bad(dir / "PLACES.xml");
+    PlacesList badList;
+    PlacesEditor badEditor(bad, badList);
+    badEditor.loadPlacesList();
+    EXPECT_THROW(badEditor.showSelectedPlace(0), Error);
+    EXPECT_EQ(badEditor.name(), "Bad");
+    EXPECT_EQ(badEditor.comment(), "c");
+}
+
+// ---- delete
+
+TEST_F(PlacesEditorTest, DeletingAPlaceTakesItOutOfEveryIncludedListOnce) {
+    editor.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList);
+    EXPECT_EQ(editor.deleteSelected(1, std::nullopt), PlacesEditor::DeleteResult::PlaceDeleted);
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Home"));
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Home"));
+    EXPECT_THAT(includedOf("Shop"), IsEmpty());
+    EXPECT_THAT(includedOf("Home"), ElementsAre("Shop", "Shop"));
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(PlacesEditorTest, ListIsRebuiltInDocumentOrderAfterADelete) {
+    click(0);
+    editor.setComment("changed");
+    click(2); // Shop stored again, now last in the document
+    ASSERT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home"));
+    editor.deleteSelected(1, std::nullopt);
+    EXPECT_THAT(list.captions(), ElementsAre("Home", "Shop"));
+    EXPECT_EQ(editor.name(), "Home") << "the editor keeps what it showed";
+}
+
+TEST_F(PlacesEditorTest, IncludedListAsTargetRemovesOnlyTheEntry) {
+    click(2);
+    editor.setDeleteTarget(PlacesEditor::DeleteTarget::IncludedList);
+    EXPECT_EQ(editor.deleteSelected(0, 1), PlacesEditor::DeleteResult::IncludedEntryRemoved);
+    EXPECT_THAT(editor.included(), ElementsAre("Shop", "Shop"));
+    EXPECT_TRUE(editor.modified());
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_THAT(includedOf("Home"), ElementsAre("Shop", "Market", "Shop"))
+        << "the document changes with the next store";
+    EXPECT_EQ(editor.deleteSelected(0, std::nullopt), PlacesEditor::DeleteResult::Nothing);
+    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(PlacesEditorTest, NoSelectionDeletesNothing) {
+    EXPECT_EQ(editor.deleteSelected(std::nullopt, std::nullopt),
+              PlacesEditor::DeleteResult::Nothing);
+    EXPECT_EQ(document.root().count(), 3u);
+}
+
+TEST_F(PlacesEditorTest, LastPlaceCannotBeDeletedWhateverTheTarget) {
+    test::writeBytes(dir / "ONE.xml", placesXml({everyDay("Only", shopHours, {"Only"})}));
+    PlacesDocument document(dir / "ONE.xml");
+    PlacesList list;
+    PlacesEditor editor(document, list);
+    editor.loadPlacesList();
+    editor.showSelectedPlace(0);
+    for (auto target :
+         {PlacesEditor::DeleteTarget::IncludedList, PlacesEditor::DeleteTarget::PlacesList}) {
+        editor.setDeleteTarget(target);
+        try {
+            editor.deleteSelected(0, 0);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "There must be at least one place.");
+        }
+    }
+    EXPECT_THAT(editor.included(), ElementsAre("Only"));
+    EXPECT_EQ(document.root().count(), 1u);
+}
+
+} // namespace
+} // namespace kelvaro
