@@ -15,7 +15,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro"));
     QApplication::setOrganizationName(QStringLiteral("Ostrafen"));
     QApplication::setDesktopFileName(QStringLiteral("kelvaro"));
     // Closing the window only hides it; the program ends through its own exit paths.

@@ -21,6 +21,11 @@ QIcon itemPicture(int index) {
 NavBar::NavBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("dxNavBar1"));
     setFrameShape(QFrame::StyledPanel);
+    // The window's typewriter face is for the pages; the bar reads better in the UI face.
+    QFont face(QStringLiteral("Sans Serif"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSize(9);
+    setFont(face);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
