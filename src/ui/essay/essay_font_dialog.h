@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/shell/font_text.h"
+
+#include <QDialog>
+#include <optional>
+
+class QFontDialog;
+class QPushButton;
+
+namespace kelvaro {
+
+// The essay font with its colour: Qt's font chooser with a colour button beside it, since
+// the essay font carries the text colour.
+class EssayFontDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit EssayFontDialog(const EssayFont& font, QWidget* parent = nullptr);
+
+    EssayFont essayFont() const;
+
+    // The chosen font, or nothing when the user cancelled.
+    static std::optional<EssayFont> getFont(const EssayFont& font, QWidget* parent = nullptr);
+
+private:
+    void chooseColor();
+    void showColor();
+
+    QFontDialog* m_fonts;
+    QPushButton* m_colorButton;
+    Color m_color;
+};
+
+} // namespace kelvaro
