@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <array>
 #include <cstdio>
 #include <langinfo.h>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 #include <utility>
-#include <vector>
 
 namespace kelvaro {
 
@@ -88,7 +88,9 @@ std::string CodePage::decode(std::string_view bytes) const {
         return {};
     Converter converter = openStrict(name_);
     std::u16string utf16;
-    std::vector<UChar> buffer(bytes.size() + 16);
+    utf16.reserve(bytes.size());
+    // A fixed chunk, refilled as often as needed: no buffer of the whole size to clear.
+    std::array<UChar, 16384> buffer;
     const char* source = bytes.data();
     const char* const sourceEnd = bytes.data() + bytes.size();
     for (;;) {
@@ -121,7 +123,8 @@ std::string CodePage::encode(std::string_view utf8) const {
     const std::u16string utf16 = utf8ToUtf16(utf8);
     Converter converter = openStrict(name_);
     std::string bytes;
-    std::vector<char> buffer(utf16.size() * 4 + 16);
+    bytes.reserve(utf8.size());
+    std::array<char, 32768> buffer;
     const UChar* source = utf16.data();
     const UChar* const sourceEnd = utf16.data() + utf16.size();
     for (;;) {
