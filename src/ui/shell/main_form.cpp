@@ -1,7 +1,12 @@
 #include "ui/shell/main_form.h"
 
+#include "core/calendar/lunar_calendar.h"
+#include "core/calendar/reminders.h"
 #include "core/error.h"
+#include "core/shell/clock.h"
 #include "desk/desk_layer.h"
+#include "ui/calendar/anniversary_page.h"
+#include "ui/calendar/lunar_today_label.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 
@@ -102,6 +107,13 @@ void MainForm::buildPages() {
         page->setObjectName(name);
         installPage(page);
     }
+    anniversaryPage_ = new AnniversaryPage(anniversaries_, services_.messages);
+    installPage(anniversaryPage_);
+    connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
+            &MainForm::refreshReminders);
+    lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
+    lunarTodayLabel_->setGeometry(12, 24, 440, 33);
+    lunarTodayLabel_->setText(QStringLiteral("Hello World"));
 
     auto route = [this](const QString& item, const QString& page,
                         std::function<void()> extra = {}) {
@@ -129,8 +141,14 @@ void MainForm::buildPages() {
 void MainForm::installPage(QGroupBox* page) {
     const QString name = page->objectName();
     Q_ASSERT(pageNames.contains(name));
-    if (QGroupBox* old = pages_.value(name); old && old != page)
+    if (QGroupBox* old = pages_.value(name); old && old != page) {
+        // Today's label lives on the diary page, whichever widget that page is.
+        if (lunarTodayLabel_ && lunarTodayLabel_->parent() == old) {
+            lunarTodayLabel_->setParent(page);
+            lunarTodayLabel_->show();
+        }
         old->deleteLater();
+    }
     page->setParent(pageArea_);
     page->setGeometry(pageGeometry);
     page->setVisible(false);
@@ -240,6 +258,18 @@ StepSequence MainForm::startupSequence() {
         applyCodePage();
     });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
+    steps.add("CreateLunarTables", [] { createLunarTables(); });
+    steps.add("LoadAnniversaries", [this] {
+        // A file that cannot be read still leaves the page showing the (empty) list.
+        try {
+            anniversaries_.loadAnniversaries(std::string(AnniversaryList::fileName), codePage_);
+        } catch (...) {
+            anniversaryPage_->refillRows();
+            throw;
+        }
+        anniversaryPage_->refillRows();
+    });
+    steps.add("RefreshReminders", [this] { refreshReminders(); });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     steps.add("OpenHelpFirstTime", [this] {
         if (!settings_.firstTime)
@@ -254,6 +284,9 @@ StepSequence MainForm::startupSequence() {
 StepSequence MainForm::saveSequence() {
     StepSequence steps;
     steps.add("WriteSettings", [this] { store_.save(settings_); });
+    steps.add("SaveAnniversaries", [this] {
+        anniversaries_.saveAnniversaries(std::string(AnniversaryList::fileName), codePage_);
+    });
     return steps;
 }
 
@@ -310,6 +343,16 @@ void MainForm::exitProgram() {
         return;
     hide();
     emit exitRequested();
+}
+
+void MainForm::refreshReminders() {
+    const LocalDateTime today = services_.clock.now();
+    reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), today);
+    lunarTodayLabel_->showDay(today);
+}
+
+QString MainForm::lunarTodayText() const {
+    return lunarTodayLabel_->text();
 }
 
 void MainForm::muSaveClick() { saveAll(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/calendar/anniversary_list.h"
 #include "core/shell/settings.h"
 #include "core/shell/step_sequence.h"
 #include "core/text/code_page.h"
@@ -11,6 +12,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -19,8 +22,10 @@ class QSystemTrayIcon;
 
 namespace kelvaro {
 
+class AnniversaryPage;
 class Clock;
 class DeskLayer;
+class LunarTodayLabel;
 class MessageService;
 class NavBar;
 
@@ -75,6 +80,12 @@ public:
     const CodePage& codePage() const { return codePage_; }
     bool isClosed() const { return closed_; }
 
+    // RefreshReminders: the reminder lines and today's label, from the anniversaries and now.
+    void refreshReminders();
+    const std::vector<std::string>& reminderLines() const { return reminderLines_; }
+    QString lunarTodayText() const;
+    AnniversaryList& anniversaries() { return anniversaries_; }
+
 public slots:
     void muSaveClick();
     void muExitClick();
@@ -124,6 +135,11 @@ private:
     QMenu* desktopMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     AboutDialog* about_ = nullptr;
+
+    AnniversaryList anniversaries_;
+    std::vector<std::string> reminderLines_;
+    AnniversaryPage* anniversaryPage_ = nullptr;
+    LunarTodayLabel* lunarTodayLabel_ = nullptr;
 
     bool created_ = false;
     bool closing_ = false;

@@ -57,6 +57,9 @@ private slots:
         QVERIFY(home_->isValid());
         QDir(home_->path()).mkpath(QStringLiteral("config"));
         QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
+        // The data files a start-up reads exist, empty, as in a new installation.
+        QFile anniversaries(home_->filePath(QStringLiteral("work/dat/AnuDate.lst")));
+        QVERIFY(anniversaries.open(QIODevice::WriteOnly));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            home_->filePath(QStringLiteral("config")));
         QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
