@@ -1,0 +1,77 @@
+#include "ui/places/place_selector.h"
+
+#include "core/places/open_place_names.h"
+#include "core/places/places_document.h"
+#include "core/places/places_list.h"
+#include "core/places/startup_place.h"
+#include "core/shell/clock.h"
+#include "ui/shell/message_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+
+namespace kelvaro {
+
+PlaceSelector::PlaceSelector(PlacesDocument& document, const PlacesList& list,
+                             OpenPlaceNames& openPlaces, const Clock& clock,
+                             MessageService& messages, QWidget* parent)
+    : QWidget(parent), document_(document), list_(list), openPlaces_(openPlaces), clock_(clock),
+      messages_(messages) {
+    setObjectName(QStringLiteral("PlaceSelector"));
+    usePlaceCB_ = new QCheckBox(QStringLiteral("Place Concerned"), this);
+    usePlaceCB_->setObjectName(QStringLiteral("UsePlaceCB"));
+    taskPlaceCombo_ = new QComboBox(this);
+    taskPlaceCombo_->setObjectName(QStringLiteral("TaskPlaceCombo"));
+    taskPlaceCombo_->setEditable(false);
+    taskPlaceCombo_->setMinimumWidth(145);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(usePlaceCB_);
+    layout->addWidget(taskPlaceCombo_, 1);
+
+    // Only the user's own acts: selecting by program runs nothing by itself.
+    connect(taskPlaceCombo_, &QComboBox::activated, this, &PlaceSelector::taskPlaceComboChange);
+    connect(usePlaceCB_, &QCheckBox::clicked, this, &PlaceSelector::usePlaceCBClick);
+}
+
+void PlaceSelector::fillTaskPlaceCombo() {
+    taskPlaceCombo_->clear();
+    for (const PlacesList::Row& row : list_.rows())
+        taskPlaceCombo_->addItem(QString::fromStdString(row.caption));
+    taskPlaceCombo_->setCurrentIndex(-1);
+}
+
+void PlaceSelector::selectStartupPlace(const std::string& stored) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < taskPlaceCombo_->count(); ++i)
+        entries.push_back(taskPlaceCombo_->itemText(i).toStdString());
+    const auto index = startupPlaceIndex(entries, stored);
+    taskPlaceCombo_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
+}
+
+std::string PlaceSelector::currentPlace() const {
+    return taskPlaceCombo_->currentIndex() < 0 ? std::string()
+                                               : taskPlaceCombo_->currentText().toStdString();
+}
+
+bool PlaceSelector::usePlace() const {
+    return usePlaceCB_->isChecked();
+}
+
+void PlaceSelector::setUsePlace(bool use) {
+    usePlaceCB_->setChecked(use);
+}
+
+void PlaceSelector::taskPlaceComboChange() {
+    // A place whose hours cannot be read stops the change before the job list is rebuilt.
+    if (guarded(messages_, [&] { openPlaces_.recompute(document_, currentPlace(), clock_.now()); }))
+        emit jobListToRebuild();
+}
+
+void PlaceSelector::usePlaceCBClick() {
+    emit jobListToRebuild();
+}
+
+} // namespace kelvaro

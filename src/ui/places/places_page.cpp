@@ -1,0 +1,368 @@
+#include "ui/places/places_page.h"
+
+#include "core/places/places_editor.h"
+#include "core/places/places_list.h"
+#include "ui/places/clamping_spin_box.h"
+#include "ui/shell/message_service.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace kelvaro {
+
+const QString PlacesPage::rowMimeType = QStringLiteral("application/x-kelvaro-places-row");
+
+namespace {
+
+const QColor moneyGreen(192, 220, 192);
+
+constexpr std::array<int, 7> dayColumns{88, 176, 264, 352, 440, 536, 632};
+constexpr std::array<int, 4> slotTops{316, 350, 388, 423};
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& messages,
+                       QWidget* parent)
+    : QGroupBox(QStringLiteral("Setting Places"), parent), editor_(editor), list_(list),
+      messages_(messages) {
+    setObjectName(QStringLiteral("EditPlacesGroupBox"));
+
+    placesEditView_ = new QTableWidget(0, 2, this);
+    placesEditView_->setObjectName(QStringLiteral("PlacesEditView"));
+    placesEditView_->setGeometry(4, 20, 729, 200);
+    placesEditView_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Add-ons")});
+    placesEditView_->setColumnWidth(0, 210);
+    placesEditView_->setColumnWidth(1, 520);
+    placesEditView_->horizontalHeader()->setSectionsClickable(false);
+    placesEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    placesEditView_->verticalHeader()->hide();
+    placesEditView_->verticalHeader()->setDefaultSectionSize(20);
+    placesEditView_->setShowGrid(true);
+    placesEditView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    placesEditView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    placesEditView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    placesEditView_->setSortingEnabled(false);
+    placesEditView_->setWordWrap(false);
+    placesEditView_->installEventFilter(this);
+    placesEditView_->viewport()->installEventFilter(this);
+
+    addLabel(this, "PlaceNameLabel", QStringLiteral("Name"), 24, 230);
+    placeName_ = new QLineEdit(this);
+    placeName_->setObjectName(QStringLiteral("PlaceName"));
+    placeName_->setGeometry(24, 248, 137, 21);
+    placeName_->installEventFilter(this);
+    placeName_->setAcceptDrops(true);
+
+    addLabel(this, "PlaceCommentLabel", QStringLiteral("Add-ons"), 192, 230);
+    placeComment_ = new QLineEdit(this);
+    placeComment_->setObjectName(QStringLiteral("PlaceComment"));
+    placeComment_->setGeometry(192, 248, 513, 21);
+
+    addLabel(this, "OpenLabel", QStringLiteral("Open"), 24, 333);
+    addLabel(this, "CloseLabel", QStringLiteral("Close"), 16, 409);
+    addLabel(this, "OpenHourLabel", QStringLiteral("Hr."), 64, 320);
+    addLabel(this, "OpenMinuteLabel", QStringLiteral("Min."), 56, 352);
+    addLabel(this, "CloseHourLabel", QStringLiteral("Hr."), 64, 392);
+    addLabel(this, "CloseMinuteLabel", QStringLiteral("Min."), 56, 427);
+    const char* dayLabels[7] = {"MonLabel", "TueLabel", "WensLabel", "ThuLabel",
+                                "FriLabel", "SatLabel", "SunLabel"};
+    const char* dayTexts[7] = {" Mon", " Tue", " Wed", " Thu", " Fri", " Sat", " Sun"};
+    for (std::size_t d = 0; d < 7; ++d)
+        addLabel(this, dayLabels[d], QLatin1String(dayTexts[d]), dayColumns[d], 292);
+
+    for (std::size_t i = 0; i < spinEdits_.size(); ++i) {
+        auto* spin = new ClampingSpinBox(this);
+        spin->setObjectName(QStringLiteral("SpinEdit%1").arg(i + 1));
+        spin->setRange(0, PlacesEditor::fieldMaximum(i));
+        spin->setGeometry(dayColumns[i / 4], slotTops[i % 4], 49, 26);
+        spin->setValue(editor_.field(i));
+        connect(spin, &QSpinBox::valueChanged, this, [this, i](int value) {
+            if (refreshing_)
+                return;
+            editor_.setField(i, value);
+            spinEdit1Change();
+        });
+        spinEdits_[i] = spin;
+    }
+
+    addLabel(this, "IncPlaceLabel", QStringLiteral("This Place Includes:"), 8, 486);
+    addLabel(this, "Label2", QStringLiteral("(drag from the list "), 8, 504);
+    addLabel(this, "Label3", QStringLiteral("above by right button)"), 8, 520);
+    includePlaceListView_ = new QListWidget(this);
+    includePlaceListView_->setObjectName(QStringLiteral("IncludePlaceListView"));
+    includePlaceListView_->setGeometry(192, 470, 529, 73);
+    includePlaceListView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    includePlaceListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    includePlaceListView_->setAcceptDrops(true);
+    includePlaceListView_->viewport()->setAcceptDrops(true);
+    includePlaceListView_->installEventFilter(this);
+    includePlaceListView_->viewport()->installEventFilter(this);
+
+    addPlaceBtn_ = new QPushButton(QStringLiteral("Add"), this);
+    addPlaceBtn_->setObjectName(QStringLiteral("AddPlaceBtn"));
+    addPlaceBtn_->setGeometry(576, 552, 75, 25);
+    placeDelBtn_ = new QPushButton(QStringLiteral("Delete"), this);
+    placeDelBtn_->setObjectName(QStringLiteral("PlaceDelBtn"));
+    placeDelBtn_->setGeometry(656, 552, 75, 25);
+    // Its enabled state is the modified flag; it is never shown.
+    placeUpdateBtn_ = new QPushButton(this);
+    placeUpdateBtn_->setObjectName(QStringLiteral("PlaceUpdateBtn"));
+    placeUpdateBtn_->setVisible(false);
+
+    connect(placeName_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (refreshing_)
+            return;
+        editor_.setName(text.toStdString());
+        spinEdit1Change();
+    });
+    connect(placeComment_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (refreshing_)
+            return;
+        editor_.setComment(text.toStdString());
+        spinEdit1Change();
+    });
+    connect(addPlaceBtn_, &QPushButton::clicked, this, &PlacesPage::addPlaceBtnClick);
+    connect(placeDelBtn_, &QPushButton::clicked, this, &PlacesPage::placeDelBtnClick);
+    connect(placeUpdateBtn_, &QPushButton::clicked, this, &PlacesPage::placeUpdateBtnClick);
+
+    refresh();
+}
+
+std::optional<std::size_t> PlacesPage::selectedRow() const {
+    const QModelIndexList rows = placesEditView_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return static_cast<std::size_t>(rows.first().row());
+}
+
+void PlacesPage::refresh() {
+    refreshList();
+    refreshEditor();
+}
+
+void PlacesPage::refreshList() {
+    const auto& rows = list_.rows();
+    const int count = static_cast<int>(rows.size());
+    if (placesEditView_->rowCount() != count)
+        placesEditView_->setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        const PlacesList::Row& data = rows[static_cast<std::size_t>(row)];
+        const QString texts[2] = {fromUtf8(data.caption), fromUtf8(data.note)};
+        for (int column = 0; column < 2; ++column) {
+            QTableWidgetItem* cell = placesEditView_->item(row, column);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                placesEditView_->setItem(row, column, cell);
+            }
+            cell->setText(texts[column]);
+            // Every second row (the second, the fourth, ...) is money green.
+            if (row % 2 == 1)
+                cell->setBackground(moneyGreen);
+            else
+                cell->setBackground(QBrush());
+        }
+    }
+}
+
+void PlacesPage::refreshEditor() {
+    refreshing_ = true;
+    const QString name = fromUtf8(editor_.name());
+    if (placeName_->text() != name)
+        placeName_->setText(name);
+    const QString comment = fromUtf8(editor_.comment());
+    if (placeComment_->text() != comment)
+        placeComment_->setText(comment);
+    for (std::size_t i = 0; i < spinEdits_.size(); ++i)
+        spinEdits_[i]->setValue(editor_.field(i));
+    QStringList included;
+    for (const std::string& caption : editor_.included())
+        included << fromUtf8(caption);
+    QStringList shown;
+    for (int i = 0; i < includePlaceListView_->count(); ++i)
+        shown << includePlaceListView_->item(i)->text();
+    if (shown != included) {
+        includePlaceListView_->clear();
+        includePlaceListView_->addItems(included);
+    }
+    refreshing_ = false;
+    refreshModified();
+}
+
+void PlacesPage::refreshModified() {
+    placeUpdateBtn_->setEnabled(editor_.modified());
+}
+
+void PlacesPage::spinEdit1Change() {
+    refreshModified();
+}
+
+void PlacesPage::placesEditViewClick() {
+    guarded(messages_, [&] {
+        editor_.showSelectedPlace(selectedRow());
+        editor_.clearModified();
+    });
+    refresh();
+}
+
+void PlacesPage::placesEditViewKeyPress() {
+    placesEditViewClick();
+}
+
+void PlacesPage::addPlaceBtnClick() {
+    guarded(messages_, [&] { editor_.showSelectedPlace(selectedRow()); });
+    refresh();
+}
+
+void PlacesPage::placeDelBtnClick() {
+    guarded(messages_, [&] {
+        std::optional<std::size_t> included;
+        if (const auto items = includePlaceListView_->selectedItems(); !items.isEmpty())
+            included = static_cast<std::size_t>(includePlaceListView_->row(items.first()));
+        switch (editor_.deleteSelected(selectedRow(), included)) {
+        case PlacesEditor::DeleteResult::IncludedEntryRemoved:
+            includePlaceListView_->setFocus();
+            break;
+        case PlacesEditor::DeleteResult::PlaceDeleted:
+            // The list was rebuilt: no row is selected any more.
+            placesEditView_->clearSelection();
+            placesEditView_->setCurrentItem(nullptr);
+            break;
+        case PlacesEditor::DeleteResult::Nothing:
+            break;
+        }
+    });
+    refresh();
+}
+
+void PlacesPage::placeUpdateBtnClick() {
+    guarded(messages_, [&] { editor_.storeEditedPlace(); });
+    refresh();
+}
+
+void PlacesPage::startRowDrag(int row) {
+    auto* data = new QMimeData;
+    data->setData(rowMimeType, QByteArray::number(row));
+    if (dragRunner_) {
+        dragRunner_(data);
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(placesEditView_);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+bool PlacesPage::handleDrag(QWidget* target, QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    // Only rows of the places list are taken, by either target.
+    const bool fromPlacesList = drop->mimeData() && drop->mimeData()->hasFormat(rowMimeType);
+    if (!fromPlacesList) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() != QEvent::Drop)
+        return true;
+    if (target == placeName_) {
+        guarded(messages_, [&] {
+            editor_.showSelectedPlace(selectedRow());
+            editor_.clearModified();
+        });
+        refresh();
+    } else {
+        guarded(messages_, [&] { editor_.dropOnIncluded(selectedRow()); });
+        refreshEditor();
+    }
+    return true;
+}
+
+bool PlacesPage::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        if (watched == placesEditView_)
+            editor_.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList);
+        else if (watched == includePlaceListView_)
+            editor_.setDeleteTarget(PlacesEditor::DeleteTarget::IncludedList);
+        return false;
+    }
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        if (watched == placeName_)
+            return handleDrag(placeName_, event);
+        if (watched == includePlaceListView_->viewport())
+            return handleDrag(includePlaceListView_, event);
+        return false;
+    }
+    if (watched == placesEditView_ && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            placesEditViewKeyPress();
+            return true;
+        }
+        return false;
+    }
+    if (watched != placesEditView_->viewport())
+        return false;
+
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        dragRow_ = -1;
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = placesEditView_->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                dragRow_ = index.row();
+                dragStart_ = mouse->position().toPoint();
+            }
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!(mouse->buttons() & Qt::RightButton) || dragRow_ < 0)
+            return false;
+        if ((mouse->position().toPoint() - dragStart_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            const int row = dragRow_;
+            dragRow_ = -1;
+            startRowDrag(row);
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::RightButton)
+            dragRow_ = -1;
+        if (mouse->button() == Qt::LeftButton) {
+            // A click on empty space leaves no row selected and clears the editor.
+            if (!placesEditView_->indexAt(mouse->position().toPoint()).isValid()) {
+                placesEditView_->clearSelection();
+                placesEditView_->setCurrentItem(nullptr);
+            }
+            placesEditViewClick();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace kelvaro

@@ -1,0 +1,381 @@
+#include "core/places/places_document.h"
+#include "core/places/places_editor.h"
+#include "core/places/places_list.h"
+#include "ui/places/places_page.h"
+#include "ui/shell/message_service.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+QByteArray placeXml(const char* name, int openHour, const QList<const char*>& includes = {}) {
+    QByteArray xml = QByteArray("<Place Name=\"") + name + "\" Comments=\"note of " + name + "\">";
+    for (int day = 1; day <= 7; ++day)
+        xml += "<Open Day=\"" + QByteArray::number(day) + "\" OpenHour=\"" +
+               QByteArray::number(openHour) +
+               "\" OpenMinute=\"0\" CloseHour=\"18\" CloseMinute=\"0\"/>";
+    if (!includes.isEmpty()) {
+        xml += "<IncPlaces>";
+        for (const char* included : includes)
+            xml += QByteArray("<IncPlace Name=\"") + included + "\"/>";
+        xml += "</IncPlaces>";
+    }
+    return xml + "</Place>";
+}
+
+// A page over its own places file in a temporary folder.
+struct Harness {
+    QTemporaryDir dir;
+    std::unique_ptr<PlacesDocument> document;
+    PlacesList list;
+    std::unique_ptr<PlacesEditor> editor;
+    RecordingMessageService messages;
+    std::unique_ptr<PlacesPage> page;
+
+    explicit Harness(const QByteArray& places) {
+        QFile file(dir.filePath(QStringLiteral("PLACES.xml")));
+        file.open(QIODevice::WriteOnly);
+        file.write("<TovinPlaces Version=\"1.1\">" + places + "</TovinPlaces>");
+        file.close();
+        document = std::make_unique<PlacesDocument>(file.fileName().toStdString());
+        editor = std::make_unique<PlacesEditor>(*document, list);
+        editor->loadPlacesList();
+        page = std::make_unique<PlacesPage>(*editor, list, messages);
+        page->resize(737, 579);
+        page->show();
+    }
+    Harness()
+        : Harness(placeXml("Shop", 9, {"Market"}) + placeXml("Market", 6) +
+                  placeXml("Home", 0, {"Shop", "Market", "Shop"}) + placeXml("Park", 7)) {}
+
+    template <class T> T* child(const char* name) {
+        T* found = page->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QTableWidget* placesView() { return child<QTableWidget>("PlacesEditView"); }
+    QListWidget* includedView() { return child<QListWidget>("IncludePlaceListView"); }
+    QLineEdit* placeName() { return child<QLineEdit>("PlaceName"); }
+    QSpinBox* spin(int number) {
+        return child<QSpinBox>(qPrintable(QStringLiteral("SpinEdit%1").arg(number)));
+    }
+    bool modified() { return child<QPushButton>("PlaceUpdateBtn")->isEnabled(); }
+
+    QPoint rowCentre(int row) {
+        return placesView()->visualRect(placesView()->model()->index(row, 0)).center();
+    }
+    void clickRow(int row) {
+        QTest::mouseClick(placesView()->viewport(), Qt::LeftButton, {}, rowCentre(row));
+    }
+    void selectRow(int row) { placesView()->selectRow(row); }
+
+    // Sends a drag with the given data to a target and reports whether it was accepted.
+    static bool dragTo(QWidget* target, QMimeData* data, bool drop) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::RightButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted() || !drop)
+            return enter.isAccepted();
+        QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::RightButton, {});
+        QApplication::sendEvent(target, &dropEvent);
+        return dropEvent.isAccepted();
+    }
+    static std::unique_ptr<QMimeData> rowData(int row) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(PlacesPage::rowMimeType, QByteArray::number(row));
+        return data;
+    }
+    static std::unique_ptr<QMimeData> textData() {
+        auto data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("Shop"));
+        return data;
+    }
+};
+
+QStringList texts(QListWidget* list) {
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i)
+        result << list->item(i)->text();
+    return result;
+}
+
+} // namespace
+
+class PlacesPageTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsOfThePage() {
+        Harness h;
+        QCOMPARE(h.page->objectName(), QStringLiteral("EditPlacesGroupBox"));
+        QCOMPARE(h.page->title(), QStringLiteral("Setting Places"));
+        QTableWidget* view = h.placesView();
+        QCOMPARE(view->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+        QCOMPARE(view->horizontalHeaderItem(1)->text(), QStringLiteral("Add-ons"));
+        QCOMPARE(view->columnWidth(0), 210);
+        QCOMPARE(view->columnWidth(1), 520);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!view->horizontalHeader()->sectionsClickable());
+        QCOMPARE(view->rowCount(), 4);
+        QCOMPARE(view->item(1, 0)->text(), QStringLiteral("Market"));
+        QCOMPARE(view->item(1, 1)->text(), QStringLiteral("note of Market"));
+
+        const QList<QPair<const char*, const char*>> labels{
+            {"OpenLabel", "Open"},
+            {"CloseLabel", "Close"},
+            {"OpenHourLabel", "Hr."},
+            {"OpenMinuteLabel", "Min."},
+            {"CloseHourLabel", "Hr."},
+            {"CloseMinuteLabel", "Min."},
+            {"MonLabel", " Mon"},
+            {"TueLabel", " Tue"},
+            {"WensLabel", " Wed"},
+            {"ThuLabel", " Thu"},
+            {"FriLabel", " Fri"},
+            {"SatLabel", " Sat"},
+            {"SunLabel", " Sun"},
+            {"IncPlaceLabel", "This Place Includes:"},
+            {"Label2", "(drag from the list "},
+            {"Label3", "above by right button)"}};
+        for (const auto& [name, text] : labels)
+            QCOMPARE(h.child<QLabel>(name)->text(), QLatin1String(text));
+        QCOMPARE(h.child<QPushButton>("AddPlaceBtn")->text(), QStringLiteral("Add"));
+        QCOMPARE(h.child<QPushButton>("PlaceDelBtn")->text(), QStringLiteral("Delete"));
+        QVERIFY(!h.child<QPushButton>("PlaceUpdateBtn")->isVisible());
+
+        for (int number = 1; number <= 28; ++number) {
+            QSpinBox* spin = h.spin(number);
+            QCOMPARE(spin->minimum(), 0);
+            QCOMPARE(spin->maximum(), number % 2 == 1 ? 23 : 59);
+            QCOMPARE(spin->value(), (number - 1) % 4 == 2 ? 23 : (number - 1) % 4 == 3 ? 59 : 0);
+        }
+        // Each weekday's column stands under its label.
+        QCOMPARE(h.spin(5)->x(), h.child<QLabel>("TueLabel")->x());
+        QCOMPARE(h.spin(28)->x(), h.child<QLabel>("SunLabel")->x());
+        QVERIFY(h.spin(1)->y() < h.spin(2)->y());
+        QVERIFY(h.spin(3)->y() < h.spin(4)->y());
+
+        const QRect page(0, 0, 737, 579);
+        for (QWidget* widget : h.page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(page.contains(widget->geometry()), qPrintable(widget->objectName()));
+    }
+
+    void everySecondRowIsMoneyGreen() {
+        Harness h;
+        const QColor moneyGreen(192, 220, 192);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 2; ++column) {
+                const QBrush brush = h.placesView()->item(row, column)->background();
+                QCOMPARE(brush.style() != Qt::NoBrush && brush.color() == moneyGreen, row % 2 == 1);
+            }
+    }
+
+    void clickOnARowShowsThePlace() {
+        Harness h;
+        h.clickRow(1);
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Market"));
+        QCOMPARE(h.child<QLineEdit>("PlaceComment")->text(), QStringLiteral("note of Market"));
+        QCOMPARE(h.spin(1)->value(), 6);
+        QCOMPARE(h.spin(27)->value(), 18);
+        QVERIFY(!h.modified());
+        h.clickRow(2);
+        QCOMPARE(texts(h.includedView()), (QStringList{"Shop", "Market", "Shop"}));
+    }
+
+    void enterKeyShowsThePlace() {
+        Harness h;
+        h.selectRow(3);
+        QTest::keyClick(h.placesView(), Qt::Key_Return);
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Park"));
+        QVERIFY(!h.modified());
+    }
+
+    void editsSetTheModifiedFlag_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("typing a name") << QStringLiteral("PlaceName");
+        QTest::newRow("typing a note") << QStringLiteral("PlaceComment");
+        QTest::newRow("stepping a minute field") << QStringLiteral("SpinEdit14");
+    }
+    void editsSetTheModifiedFlag() {
+        QFETCH(QString, control);
+        Harness h;
+        h.clickRow(0);
+        QVERIFY(!h.modified());
+        QWidget* widget = h.child<QWidget>(qPrintable(control));
+        if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            spin->stepUp();
+        else
+            QTest::keyClicks(widget, QStringLiteral("x"));
+        QVERIFY(h.modified());
+    }
+
+    void renamedPlaceIsAddedWhenAnotherRowIsClicked() {
+        Harness h;
+        h.clickRow(0);
+        h.placeName()->setText(QStringLiteral("Shop2"));
+        h.clickRow(1);
+        QCOMPARE(h.placesView()->rowCount(), 5);
+        QCOMPARE(h.placesView()->item(4, 0)->text(), QStringLiteral("Shop2"));
+        QCOMPARE(h.placesView()->item(0, 0)->text(), QStringLiteral("Shop"));
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Market"));
+    }
+
+    void clickOnEmptySpaceStoresAndClears() {
+        Harness h;
+        h.clickRow(1);
+        h.child<QLineEdit>("PlaceComment")->setText(QStringLiteral("moved"));
+        const QPoint below(20, h.placesView()->viewport()->height() - 5);
+        QVERIFY(!h.placesView()->indexAt(below).isValid());
+        QTest::mouseClick(h.placesView()->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(h.placesView()->item(1, 1)->text(), QStringLiteral("moved"));
+        QVERIFY(h.placesView()->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(h.placeName()->text(), QString());
+        QCOMPARE(h.spin(3)->value(), 23);
+        QCOMPARE(h.includedView()->count(), 0);
+    }
+
+    void valueAboveTheMaximumIsPulledToIt_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("hour") << 1 << QStringLiteral("30") << 23;
+        QTest::newRow("minute") << 2 << QStringLiteral("75") << 59;
+        QTest::newRow("within range") << 2 << QStringLiteral("45") << 45;
+    }
+    void valueAboveTheMaximumIsPulledToIt() {
+        QFETCH(int, number);
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        Harness h;
+        QSpinBox* spin = h.spin(number);
+        h.page->activateWindow();
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        h.placeName()->setFocus();
+        QApplication::processEvents();
+        spin->interpretText();
+        QCOMPARE(spin->value(), shown);
+        QCOMPARE(h.editor->field(static_cast<std::size_t>(number - 1)), shown);
+    }
+
+    void rightButtonDragStartsPastTheThreshold() {
+        Harness h;
+        QStringList started;
+        h.page->setDragRunner([&](QMimeData* data) {
+            started << QString::fromLatin1(data->data(PlacesPage::rowMimeType));
+        });
+        QWidget* viewport = h.placesView()->viewport();
+        const QPoint start = h.rowCentre(2);
+        const int threshold = QApplication::startDragDistance();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                        Qt::MouseButtons held) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, {});
+            QApplication::sendEvent(viewport, &event);
+        };
+
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(threshold + 5, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start, Qt::LeftButton, {});
+        QVERIFY2(started.isEmpty(), "the left button starts no drag");
+
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Home"));
+
+        const QPoint other = h.rowCentre(3);
+        send(QEvent::MouseButtonPress, other, Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseMove, other + QPoint(threshold - 1, 0), Qt::NoButton, Qt::RightButton);
+        QVERIFY(started.isEmpty());
+        send(QEvent::MouseMove, other + QPoint(threshold + 1, 0), Qt::NoButton, Qt::RightButton);
+        QCOMPARE(started, QStringList{"3"});
+        QCOMPARE(h.page->selectedRow(), std::optional<std::size_t>(3));
+        // The right button selects the row but shows nothing.
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Home"));
+    }
+
+    void dropOnTheIncludedListAddsThePlaceOnce() {
+        Harness h;
+        h.clickRow(1);
+        h.selectRow(0);
+        QWidget* target = h.includedView()->viewport();
+        QVERIFY(!Harness::dragTo(target, Harness::textData().get(), false));
+        QVERIFY(Harness::dragTo(target, Harness::rowData(0).get(), true));
+        QVERIFY(Harness::dragTo(target, Harness::rowData(0).get(), true));
+        QCOMPARE(texts(h.includedView()), QStringList{"Shop"});
+        QVERIFY(h.modified());
+        h.selectRow(1);
+        QVERIFY(Harness::dragTo(target, Harness::rowData(1).get(), true));
+        QCOMPARE(texts(h.includedView()), (QStringList{"Shop", "Market"}));
+    }
+
+    void dropOnTheNameShowsTheSelectedPlace() {
+        Harness h;
+        h.clickRow(0);
+        h.selectRow(3);
+        QVERIFY(!Harness::dragTo(h.placeName(), Harness::textData().get(), false));
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Shop"));
+        QVERIFY(Harness::dragTo(h.placeName(), Harness::rowData(3).get(), true));
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Park"));
+        QVERIFY(!h.modified());
+    }
+
+    void deleteFollowsTheListThatHadTheFocusLast() {
+        Harness h;
+        h.clickRow(2);
+        h.includedView()->setFocus();
+        QApplication::processEvents();
+        h.includedView()->setCurrentRow(1);
+        h.child<QPushButton>("PlaceDelBtn")->click();
+        QCOMPARE(texts(h.includedView()), (QStringList{"Shop", "Shop"}));
+        QCOMPARE(h.placesView()->rowCount(), 4);
+        QVERIFY(h.modified());
+
+        h.placesView()->setFocus();
+        QApplication::processEvents();
+        h.selectRow(1);
+        h.child<QPushButton>("PlaceDelBtn")->click();
+        QVERIFY(h.messages.errors.isEmpty());
+        QCOMPARE(h.placesView()->rowCount(), 3);
+        QCOMPARE(h.placesView()->item(1, 0)->text(), QStringLiteral("Home"));
+        QVERIFY(h.placesView()->selectionModel()->selectedRows().isEmpty());
+    }
+
+    void lastPlaceCannotBeDeleted() {
+        Harness h(placeXml("Only", 9, {"Only"}));
+        h.clickRow(0);
+        h.includedView()->setFocus();
+        QApplication::processEvents();
+        h.includedView()->setCurrentRow(0);
+        h.child<QPushButton>("PlaceDelBtn")->click();
+        QCOMPARE(h.messages.errors, QStringList{"There must be at least one place."});
+        QCOMPARE(h.includedView()->count(), 1);
+        QCOMPARE(h.placesView()->rowCount(), 1);
+    }
+
+    void unreadableHoursAreReportedAndTheFieldsFilledSoFarStay() {
+        Harness h("<Place Name=\"Bad\" Comments=\"c\"><Open Day=\"1\" OpenHour=\"x\"/></Place>" +
+                  placeXml("Good", 9));
+        h.clickRow(0);
+        QCOMPARE(h.messages.errors, QStringList{"'x' is not a valid integer value."});
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Bad"));
+    }
+};
+
+QTEST_MAIN(PlacesPageTest)
+#include "places_page_test.moc"
