@@ -1,0 +1,147 @@
+#include "ui/trivia/trivia_page.h"
+
+#include "core/shell/clock.h"
+#include "core/text/code_page.h"
+#include "core/trivia/trivia_list.h"
+#include "ui/shell/message_service.h"
+#include "ui/trivia/todo_list_view.h"
+#include "ui/trivia/trivia_model.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+namespace {
+
+// Runs a step that changes the list and shows the rows afterwards, also when it threw.
+template <class Step> void thenRefresh(TriviaPage& page, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        page.refreshRows();
+        throw;
+    }
+    page.refreshRows();
+}
+
+} // namespace
+
+TriviaPage::TriviaPage(TriviaList& list, MessageService& messages, const Clock& clock,
+                       const CodePage& codePage, QWidget* parent)
+    : QGroupBox(QStringLiteral("Trivia"), parent), list_(list), messages_(messages), clock_(clock),
+      codePage_(codePage) {
+    setObjectName(QStringLiteral("ListTodoGroupBox"));
+
+    model_ = new TriviaModel(list_, this);
+    todoListView_ = new TodoListView(this);
+    todoListView_->setModel(model_);
+    connect(todoListView_, &TodoListView::rowDropped, this, &TriviaPage::todoListViewDragDrop);
+
+    auto* newTodoLabel = new QLabel(QStringLiteral("New To Dos:"), this);
+    newTodo_ = new QLineEdit(this);
+    newTodo_->setObjectName(QStringLiteral("NewTodo"));
+    newTodoLabel->setBuddy(newTodo_);
+    connect(newTodo_, &QLineEdit::returnPressed, this, &TriviaPage::saveTodoButtonClick);
+
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    saveTodoButton_ = button("SaveTodoButton", "Add");
+    deleteTodo_ = button("DeleteTodo", "Delete");
+    cleanUpTodoBtn_ = button("CleanUpTodoBtn", "Clean Up");
+    updateToDesktop_ = button("UpdateToDesktop", "Update to Desktop");
+    connect(saveTodoButton_, &QPushButton::clicked, this, &TriviaPage::saveTodoButtonClick);
+    connect(deleteTodo_, &QPushButton::clicked, this, &TriviaPage::deleteTodoClick);
+    connect(cleanUpTodoBtn_, &QPushButton::clicked, this, &TriviaPage::cleanUpTodoBtnClick);
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(newTodoLabel);
+    entry->addWidget(newTodo_, 1);
+    entry->addWidget(saveTodoButton_);
+
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(deleteTodo_);
+    actions->addWidget(cleanUpTodoBtn_);
+    actions->addStretch(1);
+    actions->addWidget(updateToDesktop_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(todoListView_, 1);
+    layout->addLayout(entry);
+    layout->addLayout(actions);
+}
+
+void TriviaPage::refreshRows() {
+    model_->refresh();
+}
+
+void TriviaPage::loadTrivia() {
+    thenRefresh(*this, [&] { list_.loadTrivia(todoFile, codePage_); });
+}
+
+void TriviaPage::commitTrivia() {
+    thenRefresh(*this, [&] { list_.commitTrivia(todoFile, doneFile, clock_.now(), codePage_); });
+    emit triviaChanged();
+}
+
+void TriviaPage::saveTodoButtonClick() {
+    guarded(messages_, [&] {
+        switch (list_.add(newTodo_->text().toStdString())) {
+        case AddOutcome::Added:
+            newTodo_->clear();
+            break;
+        case AddOutcome::Duplicate:
+            messages_.showInformation(QStringLiteral("Events already exists!"));
+            break;
+        case AddOutcome::Empty:
+            break;
+        }
+        // Every press commits, whatever happened to the text.
+        commitTrivia();
+    });
+}
+
+void TriviaPage::deleteTodoClick() {
+    guarded(messages_, [&] {
+        const QModelIndexList selected = todoListView_->selectionModel()->selectedRows();
+        if (!selected.isEmpty()) {
+            list_.remove(static_cast<std::size_t>(selected.first().row()));
+            refreshRows();
+            emit triviaChanged();
+        }
+        newTodo_->clear();
+    });
+}
+
+void TriviaPage::cleanUpTodoBtnClick() {
+    guarded(messages_, [&] { commitTrivia(); });
+}
+
+void TriviaPage::todoListViewDragDrop(int from, int targetRow) {
+    guarded(messages_, [&] {
+        list_.moveRow(static_cast<std::size_t>(from),
+                      targetRow < 0
+                          ? std::nullopt
+                          : std::optional<std::size_t>(static_cast<std::size_t>(targetRow)));
+        refreshRows();
+        // The moved row stays selected where it landed.
+        int landed = targetRow;
+        if (targetRow < 0)
+            landed = model_->rowCount() - 1;
+        else if (targetRow > from)
+            landed = targetRow - 1;
+        todoListView_->selectRow(landed);
+        emit triviaChanged();
+    });
+}
+
+} // namespace kelvaro

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QGroupBox>
+#include <filesystem>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kelvaro {
+
+class Clock;
+class CodePage;
+class MessageService;
+class TodoListView;
+class TriviaList;
+class TriviaModel;
+
+// The page "Trivia": a view of the trivia list with the controls that add, delete and
+// commit rows. The list stays the one copy of the data.
+class TriviaPage final : public QGroupBox {
+    Q_OBJECT
+public:
+    static inline const std::filesystem::path todoFile{"dat/todo.lst"};
+    static inline const std::filesystem::path doneFile{"dat/done.lst"};
+
+    TriviaPage(TriviaList& list, MessageService& messages, const Clock& clock,
+               const CodePage& codePage, QWidget* parent = nullptr);
+
+    // LoadTrivia and CommitTrivia on the list and its files; errors are thrown to the
+    // caller's guard, and the rows shown follow the list in every case.
+    void loadTrivia();
+    void commitTrivia();
+
+    // Shows the list as it is now.
+    void refreshRows();
+
+    // The essay controller connects this button to its apply action.
+    QPushButton* updateToDesktopButton() const { return updateToDesktop_; }
+    TodoListView* todoListView() const { return todoListView_; }
+
+public slots:
+    void saveTodoButtonClick();
+    void deleteTodoClick();
+    void cleanUpTodoBtnClick();
+    void todoListViewDragDrop(int from, int targetRow);
+
+signals:
+    // After every commit, delete and move, for whoever shows the rows elsewhere.
+    void triviaChanged();
+
+private:
+    TriviaList& list_;
+    MessageService& messages_;
+    const Clock& clock_;
+    const CodePage& codePage_;
+
+    TriviaModel* model_ = nullptr;
+    TodoListView* todoListView_ = nullptr;
+    QLineEdit* newTodo_ = nullptr;
+    QPushButton* saveTodoButton_ = nullptr;
+    QPushButton* deleteTodo_ = nullptr;
+    QPushButton* cleanUpTodoBtn_ = nullptr;
+    QPushButton* updateToDesktop_ = nullptr;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,294 @@
+// Qt comes first: moc cannot read <compare> before Qt has included it itself.
+#include <QObject>
+// The rest in the usual order.
+#include "core/shell/clock.h"
+#include "core/text/code_page.h"
+#include "core/trivia/trivia_list.h"
+#include "ui/shell/message_service.h"
+#include "ui/trivia/todo_list_view.h"
+#include "ui/trivia/trivia_model.h"
+#include "ui/trivia/trivia_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace kelvaro;
+
+class TriviaPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString previousFolder_;
+    TriviaList list_;
+    RecordingMessageService messages_;
+    FixedClock clock_{LocalDateTime{2024, 3, 5, 14, 30, 0}};
+    CodePage codePage_;
+    std::unique_ptr<TriviaPage> page_;
+
+    template <class T> T* child(const char* name) {
+        T* widget = page_->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr)
+            qFatal("no child %s", name);
+        return widget;
+    }
+    TodoListView* view() { return child<TodoListView>("TodoListView"); }
+    QLineEdit* newTodo() { return child<QLineEdit>("NewTodo"); }
+    void click(const char* button) {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList captions() const {
+        QStringList result;
+        for (const auto& row : list_.rows())
+            result << QString::fromStdString(row.caption);
+        return result;
+    }
+    QStringList shownCaptions() {
+        QStringList result;
+        for (int row = 0; row < view()->model()->rowCount(); ++row)
+            result << view()->model()->index(row, 0).data().toString();
+        return result;
+    }
+
+private slots:
+    void init() {
+        previousFolder_ = QDir::currentPath();
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+        QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("dat")));
+        QVERIFY(QDir::setCurrent(folder_->path()));
+        writeFile(QStringLiteral("dat/todo.lst"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+        writeFile(QStringLiteral("dat/done.lst"), "");
+        list_ = TriviaList();
+        messages_.clear();
+        page_ = std::make_unique<TriviaPage>(list_, messages_, clock_, codePage_);
+        page_->resize(737, 579);
+        page_->loadTrivia();
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    }
+    void cleanup() {
+        page_.reset();
+        QDir::setCurrent(previousFolder_);
+        folder_.reset();
+    }
+
+    void showsTheListWithItsControls() {
+        QCOMPARE(page_->objectName(), QStringLiteral("ListTodoGroupBox"));
+        QCOMPARE(page_->title(), QStringLiteral("Trivia"));
+        QVERIFY(view()->horizontalHeader()->isHidden());
+        QVERIFY(view()->verticalHeader()->isHidden());
+        QVERIFY(view()->showGrid());
+        QCOMPARE(view()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(shownCaptions(), (QStringList{"a", "b", "c", "d", "e"}));
+        QCOMPARE(view()->model()->index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(),
+                 Qt::Unchecked);
+        QCOMPARE(page_->findChild<QLabel*>()->text(), QStringLiteral("New To Dos:"));
+        QCOMPARE(child<QPushButton>("SaveTodoButton")->text(), QStringLiteral("Add"));
+        QCOMPARE(child<QPushButton>("DeleteTodo")->text(), QStringLiteral("Delete"));
+        QCOMPARE(child<QPushButton>("CleanUpTodoBtn")->text(), QStringLiteral("Clean Up"));
+        QCOMPARE(page_->updateToDesktopButton()->objectName(), QStringLiteral("UpdateToDesktop"));
+        QCOMPARE(page_->updateToDesktopButton()->text(), QStringLiteral("Update to Desktop"));
+        const QSize needed = page_->minimumSizeHint();
+        QVERIFY2(needed.width() <= 737 && needed.height() <= 579,
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
+    }
+
+    void oddRowsAreMoneyGreen() {
+        for (int row = 0; row < 5; ++row) {
+            const QVariant background = view()->model()->index(row, 0).data(Qt::BackgroundRole);
+            if (row % 2 == 1)
+                QCOMPARE(background.value<QBrush>().color(), QColor(0xC0, 0xDC, 0xC0));
+            else
+                QVERIFY(!background.isValid());
+        }
+        // The colour follows the index, not the row's content.
+        page_->todoListViewDragDrop(0, 2);
+        QVERIFY(!view()->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(view()->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    void tickingStrikesTheRowThrough_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("space key") << false;
+        QTest::newRow("click on the check box") << true;
+    }
+    void tickingStrikesTheRowThrough() {
+        QFETCH(bool, byMouse);
+        const QModelIndex index = view()->model()->index(1, 0);
+        auto toggle = [&] {
+            if (byMouse) {
+                QStyleOptionViewItem option;
+                option.initFrom(view());
+                option.rect = view()->visualRect(index);
+                option.features |= QStyleOptionViewItem::HasCheckIndicator;
+                const QRect box = view()->style()->subElementRect(
+                    QStyle::SE_ItemViewItemCheckIndicator, &option, view());
+                QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, box.center());
+            } else {
+                view()->setCurrentIndex(index);
+                QTest::keyClick(view(), Qt::Key_Space);
+            }
+        };
+        toggle();
+        QVERIFY(list_.rows()[1].ticked);
+        QVERIFY(index.data(Qt::FontRole).value<QFont>().strikeOut());
+        QVERIFY(!view()->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        toggle();
+        QVERIFY(!list_.rows()[1].ticked);
+        QVERIFY(!index.data(Qt::FontRole).value<QFont>().strikeOut());
+    }
+
+    void addAppendsAndCommits_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Add button") << false;
+        QTest::newRow("Enter in the edit box") << true;
+    }
+    void addAppendsAndCommits() {
+        QFETCH(bool, byEnter);
+        list_.setTicked(0, true);
+        QTest::keyClicks(newTodo(), QStringLiteral(" call Anna "));
+        if (byEnter)
+            QTest::keyClick(newTodo(), Qt::Key_Return);
+        else
+            click("SaveTodoButton");
+        QVERIFY(messages_.errors.isEmpty());
+        QCOMPARE(shownCaptions(), (QStringList{"b", "c", "d", "e", " call Anna "}));
+        QVERIFY(newTodo()->text().isEmpty());
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")),
+                 QByteArray("b\r\nc\r\nd\r\ne\r\n call Anna \r\n"));
+        QCOMPARE(readFile(QStringLiteral("dat/done.lst")),
+                 QByteArray("#2024-03-05/14:30:00/a\r\n"));
+    }
+
+    void duplicateShowsTheMessageAndStillCommits() {
+        list_.setTicked(2, true);
+        QTest::keyClicks(newTodo(), QStringLiteral("c"));
+        click("SaveTodoButton");
+        QCOMPARE(messages_.informations, QStringList{QStringLiteral("Events already exists!")});
+        QCOMPARE(newTodo()->text(), QStringLiteral("c"));
+        QCOMPARE(shownCaptions(), (QStringList{"a", "b", "d", "e"}));
+        QCOMPARE(readFile(QStringLiteral("dat/done.lst")),
+                 QByteArray("#2024-03-05/14:30:00/c\r\n"));
+
+        click("SaveTodoButton");
+        QCOMPARE(messages_.informations.size(), 1);
+        QCOMPARE(shownCaptions(), (QStringList{"a", "b", "d", "e", "c"}));
+    }
+
+    void deleteRemovesTheSelectedRowUntilTheNextCommit() {
+        QTest::keyClicks(newTodo(), QStringLiteral("draft"));
+        view()->selectRow(1);
+        click("DeleteTodo");
+        QCOMPARE(shownCaptions(), (QStringList{"a", "c", "d", "e"}));
+        QVERIFY(newTodo()->text().isEmpty());
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));
+        QCOMPARE(readFile(QStringLiteral("dat/done.lst")), QByteArray(""));
+
+        view()->clearSelection();
+        QTest::keyClicks(newTodo(), QStringLiteral("draft"));
+        click("DeleteTodo");
+        QCOMPARE(list_.size(), 4u);
+        QVERIFY(newTodo()->text().isEmpty());
+
+        click("CleanUpTodoBtn");
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nc\r\nd\r\ne\r\n"));
+    }
+
+    void droppedRowLandsBeforeTheRowUnderIt_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("row 0 onto row 3") << 0 << 3 << QStringList{"b", "c", "a", "d", "e"} << 2;
+        QTest::newRow("row 4 onto row 1") << 4 << 1 << QStringList{"a", "e", "b", "c", "d"} << 1;
+        QTest::newRow("row 1 below the last row")
+            << 1 << -1 << QStringList{"a", "c", "d", "e", "b"} << 4;
+        QTest::newRow("row 2 onto itself") << 2 << 2 << QStringList{"a", "b", "c", "d", "e"} << 2;
+    }
+    void droppedRowLandsBeforeTheRowUnderIt() {
+        QFETCH(int, from);
+        QFETCH(int, target);
+        QFETCH(QStringList, order);
+        QFETCH(int, selected);
+        list_.setTicked(static_cast<std::size_t>(from), true);
+        view()->dropRow(from, target);
+        QCOMPARE(captions(), order);
+        QCOMPARE(shownCaptions(), order);
+        QVERIFY(list_.rows()[static_cast<std::size_t>(selected)].ticked);
+        QCOMPARE(view()->selectionModel()->selectedRows().value(0).row(), selected);
+        // Nothing is saved by a drop.
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));
+    }
+
+    void dragStartsWithTheLeftButtonOnARowPastTheThreshold_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("onRow");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("starts");
+        const int threshold = QApplication::startDragDistance();
+        QTest::newRow("left button past the threshold")
+            << Qt::LeftButton << true << threshold + 2 << true;
+        QTest::newRow("left button within the threshold")
+            << Qt::LeftButton << true << threshold - 1 << false;
+        QTest::newRow("right button") << Qt::RightButton << true << threshold + 20 << false;
+        QTest::newRow("press below the last row")
+            << Qt::LeftButton << false << threshold + 20 << false;
+    }
+    void dragStartsWithTheLeftButtonOnARowPastTheThreshold() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, onRow);
+        QFETCH(int, distance);
+        QFETCH(bool, starts);
+        const QRect second = view()->visualRect(view()->model()->index(1, 0));
+        const QPoint start =
+            onRow ? second.center() : QPoint(second.center().x(), view()->viewport()->height() - 3);
+        QVERIFY(onRow == view()->indexAt(start).isValid());
+        QSignalSpy started(view(), &TodoListView::dragStarted);
+        QTest::mousePress(view()->viewport(), button, {}, start);
+        QTest::mouseMove(view()->viewport(), start + QPoint(distance, 0));
+        QTest::mouseRelease(view()->viewport(), button, {}, start + QPoint(distance, 0));
+        QCOMPARE(started.size(), starts ? 1 : 0);
+        if (starts)
+            QCOMPARE(started.first().first().toInt(), 1);
+    }
+
+    void failedCommitIsShownAndKeepsTheNewRow() {
+        QFile::remove(QStringLiteral("dat/done.lst"));
+        QTest::keyClicks(newTodo(), QStringLiteral("new"));
+        click("SaveTodoButton");
+        QCOMPARE(messages_.errors, QStringList{QStringLiteral("File not found.")});
+        QCOMPARE(shownCaptions(), (QStringList{"a", "b", "c", "d", "e", "new"}));
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));
+    }
+
+    void missingListFileLeavesThePageEmpty() {
+        QFile::remove(QStringLiteral("dat/todo.lst"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, page_->loadTrivia());
+        QCOMPARE(view()->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TriviaPageTest)
+#include "trivia_page_test.moc"
