@@ -9,6 +9,7 @@
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
+#include "ui/trivia/trivia_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +108,8 @@ void MainForm::buildPages() {
         page->setObjectName(name);
         installPage(page);
     }
+    triviaPage_ = new TriviaPage(trivia_, services_.messages, services_.clock, codePage_);
+    installPage(triviaPage_);
     anniversaryPage_ = new AnniversaryPage(anniversaries_, services_.messages);
     installPage(anniversaryPage_);
     connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
@@ -259,6 +262,7 @@ StepSequence MainForm::startupSequence() {
     });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
+    steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
     steps.add("LoadAnniversaries", [this] {
         // A file that cannot be read still leaves the page showing the (empty) list.
         try {
@@ -284,6 +288,7 @@ StepSequence MainForm::startupSequence() {
 StepSequence MainForm::saveSequence() {
     StepSequence steps;
     steps.add("WriteSettings", [this] { store_.save(settings_); });
+    steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
     steps.add("SaveAnniversaries", [this] {
         anniversaries_.saveAnniversaries(std::string(AnniversaryList::fileName), codePage_);
     });

@@ -4,6 +4,7 @@
 #include "core/shell/settings.h"
 #include "core/shell/step_sequence.h"
 #include "core/text/code_page.h"
+#include "core/trivia/trivia_list.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/settings_store.h"
 
@@ -28,6 +29,7 @@ class DeskLayer;
 class LunarTodayLabel;
 class MessageService;
 class NavBar;
+class TriviaPage;
 
 // What the main window needs from the outside world; tests pass recorders.
 struct ShellServices {
@@ -85,6 +87,8 @@ public:
     const std::vector<std::string>& reminderLines() const { return reminderLines_; }
     QString lunarTodayText() const;
     AnniversaryList& anniversaries() { return anniversaries_; }
+    TriviaList& trivia() { return trivia_; }
+    TriviaPage* triviaPage() const { return triviaPage_; }
 
 public slots:
     void muSaveClick();
@@ -136,6 +140,8 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     AboutDialog* about_ = nullptr;
 
+    TriviaList trivia_;
+    TriviaPage* triviaPage_ = nullptr;
     AnniversaryList anniversaries_;
     std::vector<std::string> reminderLines_;
     AnniversaryPage* anniversaryPage_ = nullptr;

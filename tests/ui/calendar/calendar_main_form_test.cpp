@@ -62,6 +62,11 @@ private slots:
         QVERIFY(home_->isValid());
         QDir(home_->path()).mkpath(QStringLiteral("config"));
         QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
+        // The other data files a start-up reads, empty as in a new installation.
+        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst"}) {
+            QFile file(home_->filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            home_->filePath(QStringLiteral("config")));
         QSettings settings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));

@@ -60,6 +60,10 @@ private slots:
         // The data files a start-up reads exist, empty, as in a new installation.
         QFile anniversaries(home_->filePath(QStringLiteral("work/dat/AnuDate.lst")));
         QVERIFY(anniversaries.open(QIODevice::WriteOnly));
+        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst"}) {
+            QFile file(home_->filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            home_->filePath(QStringLiteral("config")));
         QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
