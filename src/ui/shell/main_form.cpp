@@ -7,6 +7,8 @@
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
+#include "ui/places/place_selector.h"
+#include "ui/places/places_page.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/trivia/trivia_page.h"
@@ -110,6 +112,13 @@ void MainForm::buildPages() {
     }
     triviaPage_ = new TriviaPage(trivia_, services_.messages, services_.clock, codePage_);
     installPage(triviaPage_);
+    placesPage_ = new PlacesPage(placesEditor_, placesList_, services_.messages);
+    installPage(placesPage_);
+    // The current place sits on the Jobs page, below the job list.
+    placeSelector_ = new PlaceSelector(placesDocument_, placesList_, openPlaceNames_,
+                                       services_.clock, services_.messages,
+                                       page(QStringLiteral("ListTasksGroupBox")));
+    placeSelector_->setGeometry(200, 546, 330, 26);
     anniversaryPage_ = new AnniversaryPage(anniversaries_, services_.messages);
     installPage(anniversaryPage_);
     connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
@@ -149,6 +158,11 @@ void MainForm::installPage(QGroupBox* page) {
         if (lunarTodayLabel_ && lunarTodayLabel_->parent() == old) {
             lunarTodayLabel_->setParent(page);
             lunarTodayLabel_->show();
+        }
+        // The current-place selector belongs to the Jobs page, whichever widget that is.
+        if (placeSelector_ && placeSelector_->parent() == old) {
+            placeSelector_->setParent(page);
+            placeSelector_->show();
         }
         old->deleteLater();
     }
@@ -261,8 +275,25 @@ StepSequence MainForm::startupSequence() {
         applyCodePage();
     });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
+    steps.add("CreateOpenPlaceNames", [this] { openPlaceNames_.clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
+    steps.add("LoadPlacesList", [this] {
+        // A file that cannot be parsed still leaves the page showing the (emptied) list.
+        try {
+            placesEditor_.loadPlacesList();
+        } catch (...) {
+            placesPage_->refresh();
+            throw;
+        }
+        placesPage_->refresh();
+    });
+    steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
+    steps.add("SelectCurrentPlace", [this] {
+        placeSelector_->setUsePlace(settings_.tasksUsePlace);
+        placeSelector_->selectStartupPlace(settings_.curPlace);
+        placeSelector_->taskPlaceComboChange();
+    });
     steps.add("LoadAnniversaries", [this] {
         // A file that cannot be read still leaves the page showing the (empty) list.
         try {
@@ -287,8 +318,13 @@ StepSequence MainForm::startupSequence() {
 
 StepSequence MainForm::saveSequence() {
     StepSequence steps;
-    steps.add("WriteSettings", [this] { store_.save(settings_); });
+    steps.add("WriteSettings", [this] {
+        settings_.curPlace = placeSelector_->currentPlace();
+        settings_.tasksUsePlace = placeSelector_->usePlace();
+        store_.save(settings_);
+    });
     steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
+    steps.add("SavePlacesFile", [this] { placesDocument_.save(); });
     steps.add("SaveAnniversaries", [this] {
         anniversaries_.saveAnniversaries(std::string(AnniversaryList::fileName), codePage_);
     });

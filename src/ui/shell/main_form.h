@@ -1,6 +1,10 @@
 #pragma once
 
 #include "core/calendar/anniversary_list.h"
+#include "core/places/open_place_names.h"
+#include "core/places/places_document.h"
+#include "core/places/places_editor.h"
+#include "core/places/places_list.h"
 #include "core/shell/settings.h"
 #include "core/shell/step_sequence.h"
 #include "core/text/code_page.h"
@@ -29,6 +33,8 @@ class DeskLayer;
 class LunarTodayLabel;
 class MessageService;
 class NavBar;
+class PlaceSelector;
+class PlacesPage;
 class TriviaPage;
 
 // What the main window needs from the outside world; tests pass recorders.
@@ -87,6 +93,10 @@ public:
     const std::vector<std::string>& reminderLines() const { return reminderLines_; }
     QString lunarTodayText() const;
     AnniversaryList& anniversaries() { return anniversaries_; }
+    PlacesDocument& placesDocument() { return placesDocument_; }
+    PlacesList& placesList() { return placesList_; }
+    OpenPlaceNames& openPlaceNames() { return openPlaceNames_; }
+    PlaceSelector* placeSelector() const { return placeSelector_; }
     TriviaList& trivia() { return trivia_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
 
@@ -142,6 +152,12 @@ private:
 
     TriviaList trivia_;
     TriviaPage* triviaPage_ = nullptr;
+    PlacesDocument placesDocument_;
+    PlacesList placesList_;
+    PlacesEditor placesEditor_{placesDocument_, placesList_};
+    OpenPlaceNames openPlaceNames_;
+    PlacesPage* placesPage_ = nullptr;
+    PlaceSelector* placeSelector_ = nullptr;
     AnniversaryList anniversaries_;
     std::vector<std::string> reminderLines_;
     AnniversaryPage* anniversaryPage_ = nullptr;

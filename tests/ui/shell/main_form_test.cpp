@@ -6,6 +6,7 @@
 #include "core/shell/clock.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -41,6 +42,23 @@ struct Harness {
     }
 };
 
+// The current place is what the Jobs page's selector shows; these are its places.
+QByteArray placesFile() {
+    QByteArray xml = "<TovinPlaces Version=\"1.1\">";
+    for (const char* name : {"Home", "Office", "Away", "Garden"}) {
+        xml += QByteArray("<Place Name=\"") + name + "\" Comments=\"\">";
+        for (int day = 1; day <= 7; ++day)
+            xml += "<Open Day=\"" + QByteArray::number(day) +
+                   "\" OpenHour=\"0\" OpenMinute=\"0\" CloseHour=\"23\" CloseMinute=\"59\"/>";
+        xml += "</Place>";
+    }
+    return xml + "</TovinPlaces>";
+}
+
+void pickPlace(Harness& h, const char* name) {
+    h.form->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"))->setCurrentText(name);
+}
+
 QSettings storedSettings() { return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")); }
 
 } // namespace
@@ -57,6 +75,9 @@ private slots:
         QVERIFY(home_->isValid());
         QDir(home_->path()).mkpath(QStringLiteral("config"));
         QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
+        QFile places(home_->filePath(QStringLiteral("work/dat/PLACES.xml")));
+        QVERIFY(places.open(QIODevice::WriteOnly));
+        places.write(placesFile());
         // The data files a start-up reads exist, empty, as in a new installation.
         QFile anniversaries(home_->filePath(QStringLiteral("work/dat/AnuDate.lst")));
         QVERIFY(anniversaries.open(QIODevice::WriteOnly));
@@ -154,7 +175,7 @@ private slots:
     void saveWritesTheSettings() {
         Harness h;
         h.form->formCreate();
-        h.form->settings().curPlace = "Office";
+        pickPlace(h, "Office");
         h.form->settings().font.bold = true;
         h.form->findChild<QAction*>("muSave")->trigger();
         QSettings s = storedSettings();
@@ -294,7 +315,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
-        h.form->settings().curPlace = "Away";
+        pickPlace(h, "Away");
         h.form->endSession();
         QCOMPARE(ended.size(), 1);
         QCOMPARE(storedSettings().value("General/curPlace").toString(), QStringLiteral("Away"));
@@ -305,7 +326,7 @@ private slots:
         {
             Harness h;
             h.form->formCreate();
-            h.form->settings().curPlace = "Garden";
+            pickPlace(h, "Garden");
         }
         QCOMPARE(storedSettings().value("General/curPlace").toString(), QStringLiteral("Garden"));
     }

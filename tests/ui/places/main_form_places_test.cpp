@@ -1,0 +1,205 @@
+#include "desk/recording_desk_layer.h"
+#include "ui/places/place_selector.h"
+#include "ui/places/places_page.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/message_service.h"
+
+#ifndef Q_MOC_RUN
+#include "core/shell/clock.h"
+#endif
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+// 2026-12-13 is a Sunday: the Office is closed on Sundays, the Canteen is open.
+const QByteArray placesFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<TovinPlaces Version=\"1.1\">\n"
+    "  <Place Name=\"Office\" Comments=\"3rd floor\">\n"
+    "    <Open Day=\"1\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" />\n"
+    "    <Open Day=\"2\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" />\n"
+    "    <Open Day=\"3\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" />\n"
+    "    <Open Day=\"4\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" />\n"
+    "    <Open Day=\"5\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" />\n"
+    "    <Open Day=\"6\" OpenHour=\"23\" OpenMinute=\"59\" CloseHour=\"0\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"7\" OpenHour=\"23\" OpenMinute=\"59\" CloseHour=\"0\" CloseMinute=\"0\" />\n"
+    "    <IncPlaces>\n"
+    "      <IncPlace Name=\"Canteen\" />\n"
+    "    </IncPlaces>\n"
+    "  </Place>\n"
+    "  <Place Name=\"Canteen\" Comments=\"\">\n"
+    "    <Open Day=\"1\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"2\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"3\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"4\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"5\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"6\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "    <Open Day=\"7\" OpenHour=\"8\" OpenMinute=\"0\" CloseHour=\"14\" CloseMinute=\"0\" />\n"
+    "  </Place>\n"
+    "</TovinPlaces>\n";
+
+struct Harness {
+    RecordingMessageService messages;
+    RecordingDeskLayer desk;
+    FixedClock clock{LocalDateTime{2026, 12, 13, 9, 30, 0}};
+    std::unique_ptr<MainForm> form;
+
+    Harness() {
+        form = std::make_unique<MainForm>(
+            ShellServices{messages, desk, clock, [](const QUrl&) {}, [] { return true; }});
+    }
+    QComboBox* combo() { return form->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")); }
+    QCheckBox* check() { return form->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB")); }
+    QStringList openNames() {
+        QStringList names;
+        for (const std::string& name : form->openPlaceNames().names())
+            names << QString::fromStdString(name);
+        return names;
+    }
+    QStringList placeErrors() {
+        QStringList found;
+        for (const QString& error : messages.errors)
+            if (error.contains(QStringLiteral("PLACES")))
+                found << error;
+        return found;
+    }
+};
+
+QSettings storedSettings() {
+    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class MainFormPlacesTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+
+    QString placesPath() const { return home_->filePath(QStringLiteral("work/dat/PLACES.xml")); }
+    void writePlaces(const QByteArray& content) {
+        QFile file(placesPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+private slots:
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(home_->isValid());
+        QDir(home_->path()).mkpath(QStringLiteral("config"));
+        QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           home_->filePath(QStringLiteral("config")));
+        QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
+        writePlaces(placesFile);
+    }
+
+    void cleanup() {
+        QDir::setCurrent(QDir::tempPath());
+        home_.reset();
+    }
+
+    void pagesAndStepsAreInPlace() {
+        Harness h;
+        auto* page = qobject_cast<PlacesPage*>(h.form->page(QStringLiteral("EditPlacesGroupBox")));
+        QVERIFY(page);
+        QCOMPARE(h.combo()->window(), h.form.get());
+        QVERIFY(h.form->page(QStringLiteral("ListTasksGroupBox"))->isAncestorOf(h.combo()));
+
+        const QStringList steps = h.form->startupStepNames();
+        auto before = [&](const char* a, const char* b) {
+            return steps.indexOf(QLatin1String(a)) >= 0 &&
+                   steps.indexOf(QLatin1String(a)) < steps.indexOf(QLatin1String(b));
+        };
+        QVERIFY(before("ReadSettings", "CreateOpenPlaceNames"));
+        QVERIFY(before("CreateOpenPlaceNames", "LoadPlacesList"));
+        QVERIFY(before("LoadPlacesList", "FillTaskPlaceCombo"));
+        QVERIFY(before("FillTaskPlaceCombo", "SelectCurrentPlace"));
+        QVERIFY(before("SelectCurrentPlace", "ShowJobsPage"));
+        const QStringList saves = h.form->saveStepNames();
+        QVERIFY(saves.indexOf(QStringLiteral("WriteSettings")) <
+                saves.indexOf(QStringLiteral("SavePlacesFile")));
+    }
+
+    void startupSelectsTheStoredPlaceAndComputesWhatIsOpen() {
+        {
+            QSettings s = storedSettings();
+            s.setValue("General/curPlace", "OFFICE");
+            s.setValue("General/TasksUsePlace", "1");
+        }
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.placeErrors().isEmpty(), qPrintable(h.placeErrors().join('\n')));
+        QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
+        QVERIFY(h.check()->isChecked());
+        QCOMPARE(h.openNames(), QStringList{"Canteen"});
+        auto* view = h.form->findChild<QTableWidget*>(QStringLiteral("PlacesEditView"));
+        QCOMPARE(view->rowCount(), 2);
+    }
+
+    void saveWritesTheCurrentPlaceAndThePlacesFile() {
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
+        h.combo()->setCurrentIndex(1);
+        h.check()->setChecked(true);
+        h.form->placesDocument().root().place(1).setComments("ground floor");
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QSettings s = storedSettings();
+        QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Canteen"));
+        QCOMPARE(s.value("General/TasksUsePlace").toString(), QStringLiteral("1"));
+        QByteArray expected = placesFile;
+        expected.replace("\"Canteen\" Comments=\"\"", "\"Canteen\" Comments=\"ground floor\"");
+        // Following the Canteen's included places gave it an empty list of them.
+        expected.replace("CloseHour=\"14\" CloseMinute=\"0\" />\n  </Place>",
+                         "CloseHour=\"14\" CloseMinute=\"0\" />\n    <IncPlaces />\n  </Place>");
+        QCOMPARE(readFile(placesPath()), expected);
+    }
+
+    void unreadablePlacesFileIsReportedAndNeverOverwritten() {
+        const QByteArray broken = "<TovinPlaces Version=\"1.1\"><Place Name=\"Office\">";
+        writePlaces(broken);
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.placeErrors().size(), 0); // the parser's text names no file
+        QVERIFY(!h.messages.errors.isEmpty());
+        QCOMPARE(h.combo()->count(), 0);
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QCOMPARE(readFile(placesPath()), broken);
+        QCOMPARE(storedSettings().value("General/curPlace").toString(), QString());
+    }
+
+    void selectorMovesToAJobsPageInstalledLater() {
+        Harness h;
+        auto* jobs = new QGroupBox(QStringLiteral("Jobs"));
+        jobs->setObjectName(QStringLiteral("ListTasksGroupBox"));
+        h.form->installPage(jobs);
+        QCOMPARE(h.form->placeSelector()->parentWidget(), jobs);
+    }
+};
+
+QTEST_MAIN(MainFormPlacesTest)
+#include "main_form_places_test.moc"
