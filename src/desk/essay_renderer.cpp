@@ -12,6 +12,25 @@ constexpr int padding = 8;
 constexpr int minimumTextWidth = 80;
 } // namespace
 
+void EssayRenderer::setFont(const QFont& font) {
+    m_font = font;
+    m_layouts.clear();
+}
+
+const QStaticText& EssayRenderer::laidOut(const QString& line) const {
+    auto found = m_layouts.find(line);
+    if (found != m_layouts.end())
+        return *found;
+    // Bounded, so a long-running program does not collect every line it ever showed.
+    if (m_layouts.size() >= 512)
+        m_layouts.clear();
+    QStaticText text(line);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), m_font);
+    return *m_layouts.insert(line, text);
+}
+
 void EssayRenderer::setColors(const QColor& separator, const QColor& text) {
     m_separator = separator;
     m_text = text;
@@ -54,13 +73,13 @@ QImage EssayRenderer::render(const QStringList& lines, qreal devicePixelRatio) c
                 painter.fillRect(rule.translated(1, 1), backdrop);
             painter.fillRect(rule, m_separator);
         } else if (!line.isEmpty()) {
-            const int baseline = top + metrics.ascent();
+            const QStaticText& text = laidOut(line);
             if (!m_opaquePanel) {
                 painter.setPen(backdrop);
-                painter.drawText(padding + 1, baseline + 1, line);
+                painter.drawStaticText(padding + 1, top + 1, text);
             }
             painter.setPen(m_text);
-            painter.drawText(padding, baseline, line);
+            painter.drawStaticText(padding, top, text);
         }
         top += lineHeight;
     }

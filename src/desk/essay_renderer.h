@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QStringList>
 
 namespace kelvaro {
@@ -11,7 +13,7 @@ namespace kelvaro {
 // colour, a line holding a single "-" as a horizontal rule in the separator colour.
 class EssayRenderer final {
 public:
-    void setFont(const QFont& font) { m_font = font; }
+    void setFont(const QFont& font);
     void setColors(const QColor& separator, const QColor& text);
     // With the wallpaper hidden the text sits on an opaque panel; otherwise only the text
     // (with a thin contrasting shadow, so it reads on any wallpaper) is drawn.
@@ -31,7 +33,11 @@ public:
     static bool isSeparator(const QString& line) { return line == QLatin1String("-"); }
 
 private:
+    const QStaticText& laidOut(const QString& line) const;
+
     QFont m_font;
+    // Lines keep their layout between refreshes; most of them come back unchanged.
+    mutable QHash<QString, QStaticText> m_layouts;
     QColor m_separator = QColor(0, 255, 0);
     QColor m_text = QColor(255, 255, 255);
     bool m_opaquePanel = false;

@@ -61,16 +61,19 @@ bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
 
 void X11DeskLayer::setShowDesktopWallPaper(bool show) {
     m_renderer.setOpaquePanel(!show);
+    m_renderDirty = true;
     scheduleRefresh();
 }
 
 void X11DeskLayer::setEssayColor(std::uint32_t separatorColor, std::uint32_t textColor) {
     m_renderer.setColors(fromBgr(separatorColor), fromBgr(textColor));
+    m_renderDirty = true;
     scheduleRefresh();
 }
 
 void X11DeskLayer::setEssayFont(const QFont& font) {
     m_renderer.setFont(font);
+    m_renderDirty = true;
     scheduleRefresh();
 }
 
@@ -92,6 +95,8 @@ void X11DeskLayer::setEssayCount(int count) {
 
 void X11DeskLayer::createWindow(bool translucent) {
     m_window = std::make_unique<EssayWindow>(translucent);
+    m_renderDirty = true;
+    m_shaped = false;
     // The window must exist on the server before its desktop properties can be set.
     m_window->winId();
     applyDesktopProperties();
@@ -130,16 +135,28 @@ void X11DeskLayer::refresh() {
         m_window->hide();
         return;
     }
-    const QImage image = m_renderer.render(m_shown, m_window->devicePixelRatio());
-    m_window->setImage(image, m_renderer.backdropColor());
-    m_window->resize(image.deviceIndependentSize().toSize());
-    place();
-
     const auto id = static_cast<x11::WindowId>(m_window->winId());
-    if (m_window->translucent() || m_renderer.opaquePanel())
-        x11::clearBoundingShape(id);
-    else
-        x11::setBoundingMask(id, image);
+    // Every new shape makes the window manager reshape its frame, which is slow for the
+    // many small rectangles of text. The timer mostly brings the same essay again, so
+    // unchanged content is only repainted.
+    if (m_renderDirty || m_shown != m_renderedLines) {
+        const QImage image = m_renderer.render(m_shown, m_window->devicePixelRatio());
+        if (image != m_window->image()) {
+            m_window->setImage(image, m_renderer.backdropColor());
+            m_window->resize(image.deviceIndependentSize().toSize());
+            const bool shaped = !m_window->translucent() && !m_renderer.opaquePanel();
+            // A one-pixel rim of the backdrop around the text keeps it readable on any
+            // wallpaper, and the smoother outline halves the rectangles of the shape.
+            if (shaped)
+                x11::setBoundingMask(id, image, 1);
+            else if (m_shaped)
+                x11::clearBoundingShape(id);
+            m_shaped = shaped;
+        }
+        m_renderedLines = m_shown;
+        m_renderDirty = false;
+    }
+    place();
 
     if (!m_window->isVisible()) {
         // A window manager drops the states of a withdrawn window; set them again.
@@ -148,7 +165,7 @@ void X11DeskLayer::refresh() {
         if (m_view != x11::rootWindow())
             x11::restackAbove(id, static_cast<x11::WindowId>(m_view));
     }
-    m_window->requestUpdate();
+    m_window->update();
     x11::flush();
 }
 
@@ -167,7 +184,10 @@ void X11DeskLayer::watchScreen(QScreen* screen) {
     if (!screen)
         return;
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { place(); });
-    connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { refresh(); });
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] {
+        m_renderDirty = true;
+        refresh();
+    });
 }
 
 } // namespace kelvaro

@@ -57,6 +57,10 @@ private:
     std::uintptr_t m_view = 0;
     bool m_attached = false;
     bool m_refreshPending = false;
+    // The image no longer matches the font, colours or wallpaper option.
+    bool m_renderDirty = true;
+    QStringList m_renderedLines;
+    bool m_shaped = false;
     QScreen* m_screen = nullptr;
 };
 

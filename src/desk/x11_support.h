@@ -27,8 +27,8 @@ void setCardinalProperty(WindowId window, const char* name, std::uint32_t value)
 // Lets every pointer event fall through the window to what lies under it.
 void clearInputShape(WindowId window);
 // Cuts the window to the pixels of `image` (in device pixels, the window's size) whose
-// alpha is at least one half.
-void setBoundingMask(WindowId window, const QImage& image);
+// alpha is at least one half, grown by `grow` pixels on every side.
+void setBoundingMask(WindowId window, const QImage& image, int grow = 0);
 void clearBoundingShape(WindowId window);
 
 // Asks the window manager to keep `window` just above `sibling`.

@@ -1,0 +1,109 @@
+// The full essay refresh: compose 54 lines, send them to the desktop layer and repaint.
+// The X11 cases need a display (run under Xvfb); the others run anywhere.
+#include "core/essay/compose_essay.h"
+#include "desk/desktop_lookup.h"
+#include "desk/essay_renderer.h"
+#include "desk/essay_window.h"
+#include "desk/x11_desk_layer.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <string>
+
+using namespace kelvaro;
+
+namespace {
+
+// Enough of everything to fill the essay to its 54 lines.
+EssayInput fullInput() {
+    EssayInput input;
+    input.dateLabel = "2024-05-01 Wednesday, the twenty-third day of the third lunar month";
+    for (int i = 0; i < 10; ++i)
+        input.reminderLines.push_back("In " + std::to_string(i + 1) +
+                                      " days is someone's birthday");
+    for (int i = 0; i < 30; ++i)
+        input.jobRows.push_back(
+            {"Job number " + std::to_string(i) + " with a typical caption", false});
+    for (int i = 0; i < 30; ++i)
+        input.triviaRows.push_back({"Trivia " + std::to_string(i) + ": buy bread and milk", false});
+    return input;
+}
+
+void sendLines(DeskLayer& layer, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        layer.setEssay(static_cast<int>(i), QString::fromStdString(lines[i]));
+    layer.setEssayCount(static_cast<int>(lines.size()));
+}
+
+void BM_ComposeEssay(benchmark::State& state) {
+    const EssayInput input = fullInput();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(composeEssay(input));
+    state.counters["lines"] = static_cast<double>(composeEssay(input).size());
+}
+BENCHMARK(BM_ComposeEssay);
+
+void BM_RenderEssay(benchmark::State& state) {
+    QStringList lines;
+    for (const auto& line : composeEssay(fullInput()))
+        lines << QString::fromStdString(line);
+    EssayRenderer renderer;
+    renderer.setOpaquePanel(state.range(0) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.render(lines));
+}
+BENCHMARK(BM_RenderEssay)->ArgName("panel")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Compose, send and wait until the window has painted the essay. "changed" ticks one trivia
+// row on and off, so every refresh brings new lines; otherwise each tick brings the same
+// lines, as the five-minute timer mostly does.
+void BM_FullRefreshOnX11(benchmark::State& state) {
+    X11DeskLayer layer;
+    const auto view = findDesktopIconView();
+    if (view == 0 || !layer.setDeskHook(view)) {
+        state.SkipWithError("no X11 desktop (run under Xvfb)");
+        return;
+    }
+    layer.setShowDesktopWallPaper(state.range(0) == 0);
+    layer.setEssayColor(0x0000FF00, 0x00FFFFFF);
+    layer.setEssayFont(QFont(QStringLiteral("Sans"), 11));
+    EssayInput input = fullInput();
+    const bool changed = state.range(1) != 0;
+    sendLines(layer, composeEssay(input));
+    QCoreApplication::processEvents();
+    auto* window = static_cast<EssayWindow*>(layer.essayWindow());
+    for (auto _ : state) {
+        const int painted = window->paintCount();
+        if (changed)
+            input.triviaRows[3].ticked = !input.triviaRows[3].ticked;
+        sendLines(layer, composeEssay(input));
+        QDeadlineTimer deadline(1000);
+        while (window->paintCount() == painted && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (window->paintCount() == painted) {
+            state.SkipWithError("the window did not repaint");
+            break;
+        }
+    }
+    state.counters["lines"] = static_cast<double>(layer.shownLines().size());
+    layer.setDeskHook(0);
+}
+BENCHMARK(BM_FullRefreshOnX11)
+    ->ArgNames({"panel", "changed"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Repaint as soon as asked, so the wait measures work and not the idle delay.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
