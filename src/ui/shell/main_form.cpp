@@ -3,10 +3,12 @@
 #include "core/calendar/lunar_calendar.h"
 #include "core/calendar/reminders.h"
 #include "core/error.h"
+#include "core/essay/compose_essay.h"
 #include "core/shell/clock.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
+#include "ui/essay/essay_controller.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/message_service.h"
@@ -20,6 +22,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -87,6 +90,18 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
 
     buildPages();
     buildMenus();
+    essay_ = new EssayController(
+        services_.desk, settings_, services_.messages, desktopMenu_,
+        [this] {
+            EssayInput input;
+            input.dateLabel = lunarTodayText().toStdString();
+            input.reminderLines = reminderLines_;
+            for (const TriviaRow& row : trivia_.rows())
+                input.triviaRows.push_back({row.caption, row.ticked});
+            return input;
+        },
+        [this] { refreshReminders(); }, this);
+    essay_->connectButton(triviaPage_->updateToDesktopButton());
     buildTray();
     about_ = new AboutDialog(services_.openUrl, this);
     about_->hide();
@@ -274,6 +289,7 @@ StepSequence MainForm::startupSequence() {
         }
         applyCodePage();
     });
+    steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
     steps.add("CreateOpenPlaceNames", [this] { openPlaceNames_.clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
@@ -334,6 +350,8 @@ StepSequence MainForm::saveSequence() {
 void MainForm::formCreate() {
     created_ = true;
     startupSequence().run(showFailures());
+    // The desktop start follows one second after the message loop starts.
+    essay_->start();
 }
 
 bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
@@ -345,8 +363,7 @@ bool MainForm::saveAll() { return saveAll(showFailures()); }
 bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
     if (!saveAll(onFailure))
         return false;
-    if (settings_.showToDesk)
-        services_.desk.setDeskHook(0);
+    essay_->detach();
     return true;
 }
 
@@ -367,8 +384,8 @@ void MainForm::endSession() {
     const bool saved = releaseDesktop([](const std::string& step, const std::string& error) {
         std::cerr << "Kelvaro: " << step << ": " << error << '\n';
     });
-    if (!saved && settings_.showToDesk)
-        services_.desk.setDeskHook(0);
+    if (!saved)
+        essay_->detach();
     tray_->hide();
     closed_ = true;
     emit exitRequested();

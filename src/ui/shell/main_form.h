@@ -36,6 +36,7 @@ class NavBar;
 class PlaceSelector;
 class PlacesPage;
 class TriviaPage;
+class EssayController;
 
 // What the main window needs from the outside world; tests pass recorders.
 struct ShellServices {
@@ -99,6 +100,7 @@ public:
     PlaceSelector* placeSelector() const { return placeSelector_; }
     TriviaList& trivia() { return trivia_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
+    EssayController* essay() const { return essay_; }
 
 public slots:
     void muSaveClick();
@@ -152,6 +154,7 @@ private:
 
     TriviaList trivia_;
     TriviaPage* triviaPage_ = nullptr;
+    EssayController* essay_ = nullptr;
     PlacesDocument placesDocument_;
     PlacesList placesList_;
     PlacesEditor placesEditor_{placesDocument_, placesList_};
