@@ -13,6 +13,9 @@
 #include <QSystemTrayIcon>
 
 int main(int argc, char* argv[]) {
+    // The essay lives on the X11 desktop: in a Wayland session, run through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setOrganizationName(QStringLiteral("Ostrafen"));

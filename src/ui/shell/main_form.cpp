@@ -3,6 +3,7 @@
 #include "core/calendar/lunar_calendar.h"
 #include "core/calendar/reminders.h"
 #include "core/error.h"
+#include "core/trivia/day_log.h"
 #include "core/essay/compose_essay.h"
 #include "core/shell/clock.h"
 #include "desk/desk_layer.h"
@@ -38,6 +39,7 @@ const QStringList MainForm::pageNames{
     QStringLiteral("ListAnuGroupBox"),    QStringLiteral("SchedulerGroupBox")};
 
 const QString MainForm::helpFileName = QStringLiteral("TovinHelp.html");
+const std::filesystem::path MainForm::archiveFile{"dat/alldone.lst"};
 
 namespace {
 
@@ -309,6 +311,10 @@ StepSequence MainForm::startupSequence() {
         placeSelector_->setUsePlace(settings_.tasksUsePlace);
         placeSelector_->selectStartupPlace(settings_.curPlace);
         placeSelector_->taskPlaceComboChange();
+    });
+    // Yesterday's records leave the day log before anything counts today's.
+    steps.add("CloseDay", [this] {
+        closeDay(TriviaPage::doneFile, archiveFile, services_.clock.now(), codePage_);
     });
     steps.add("LoadAnniversaries", [this] {
         // A file that cannot be read still leaves the page showing the (empty) list.

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
     // The pages, in the order ShowPage hides them.
     static const QStringList pageNames;
     static const QString helpFileName;
+    static const std::filesystem::path archiveFile;
 
     explicit MainForm(ShellServices services, QWidget* parent = nullptr);
     ~MainForm() override;

@@ -63,10 +63,12 @@ private slots:
         QDir(home_->path()).mkpath(QStringLiteral("config"));
         QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
         // The other data files a start-up reads, empty as in a new installation.
-        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst"}) {
+        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst", "work/dat/alldone.lst"}) {
             QFile file(home_->filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        QVERIFY(QFile::copy(QStringLiteral(KELVARO_FIXTURES "/../../data/dat/PLACES.xml"),
+                            home_->filePath(QStringLiteral("work/dat/PLACES.xml"))));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            home_->filePath(QStringLiteral("config")));
         QSettings settings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));

@@ -81,7 +81,7 @@ private slots:
         // The data files a start-up reads exist, empty, as in a new installation.
         QFile anniversaries(home_->filePath(QStringLiteral("work/dat/AnuDate.lst")));
         QVERIFY(anniversaries.open(QIODevice::WriteOnly));
-        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst"}) {
+        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst", "work/dat/alldone.lst"}) {
             QFile file(home_->filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }

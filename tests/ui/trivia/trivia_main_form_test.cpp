@@ -66,6 +66,9 @@ private slots:
         writeFile(QStringLiteral("dat/AnuDate.lst"), "");
         writeFile(QStringLiteral("dat/todo.lst"), "water plants\r\npost letter\r\n");
         writeFile(QStringLiteral("dat/done.lst"), "");
+        writeFile(QStringLiteral("dat/alldone.lst"), "");
+        QVERIFY(QFile::copy(QStringLiteral(KELVARO_FIXTURES "/../../data/dat/PLACES.xml"),
+                            QStringLiteral("dat/PLACES.xml")));
     }
 
     void cleanup() {
@@ -79,6 +82,10 @@ private slots:
         QVERIFY(steps.indexOf(QStringLiteral("CreateLunarTables")) <
                 steps.indexOf(QStringLiteral("LoadTrivia")));
         QVERIFY(steps.indexOf(QStringLiteral("LoadTrivia")) <
+                steps.indexOf(QStringLiteral("CloseDay")));
+        QVERIFY(steps.indexOf(QStringLiteral("SelectCurrentPlace")) <
+                steps.indexOf(QStringLiteral("CloseDay")));
+        QVERIFY(steps.indexOf(QStringLiteral("CloseDay")) <
                 steps.indexOf(QStringLiteral("LoadAnniversaries")));
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("CommitTrivia")),
@@ -102,10 +109,26 @@ private slots:
         QCOMPARE(h.form->triviaPage()->todoListView()->model()->rowCount(), 1);
     }
 
+    void startUpClosesTheDay() {
+        writeFile(QStringLiteral("dat/done.lst"), "#2024-03-04/23:59:59/yesterday's\r\n"
+                                                  "@2024-03-05/07:00:00/today's\r\n");
+        writeFile(QStringLiteral("dat/alldone.lst"), "#2024-03-01/08:00:00/older\r\n");
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(readFile(QStringLiteral("dat/done.lst")),
+                 QByteArray("@2024-03-05/07:00:00/today's\r\n"));
+        QCOMPARE(readFile(QStringLiteral("dat/alldone.lst")),
+                 QByteArray("#2024-03-01/08:00:00/older\r\n#2024-03-04/23:59:59/yesterday's\r\n"));
+    }
+
     void missingDayLogFailsOnlyItsOwnStep() {
         QFile::remove(QStringLiteral("dat/done.lst"));
         Harness h;
         h.form->formCreate();
+        QCOMPARE(h.messages.errors.size(), 1); // closing the day could not read it either
+        QVERIFY(h.messages.errors.first().startsWith(QStringLiteral("Cannot open file \"dat/done.lst\"")));
+        h.messages.clear();
         h.form->trivia().setTicked(0, true);
         QVERIFY(!h.form->saveAll());
         QCOMPARE(h.messages.errors, QStringList{QStringLiteral("File not found.")});
