@@ -54,7 +54,8 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
     placesEditView_->setGeometry(4, 20, 729, 200);
     placesEditView_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Add-ons")});
     placesEditView_->setColumnWidth(0, 210);
-    placesEditView_->setColumnWidth(1, 520);
+    placesEditView_->horizontalHeader()->setStretchLastSection(true);
+    placesEditView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     placesEditView_->horizontalHeader()->setSectionsClickable(false);
     placesEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     placesEditView_->verticalHeader()->hide();
@@ -297,6 +298,15 @@ bool PlacesPage::handleDrag(QWidget* target, QEvent* event) {
         refreshEditor();
     }
     return true;
+}
+
+void PlacesPage::changeEvent(QEvent* event) {
+    QGroupBox::changeEvent(event);
+    // The labels stand at fixed places; they take the width of their text in the font the
+    // page gets from the window it is put in.
+    if (event->type() == QEvent::FontChange)
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            label->adjustSize();
 }
 
 bool PlacesPage::eventFilter(QObject* watched, QEvent* event) {

@@ -28,7 +28,7 @@ void SettingsStore::load(Settings& settings) const {
                 return std::nullopt;
             // A value edited by hand without quotes comes back split at its commas.
             if (value.typeId() == QMetaType::QStringList)
-                return value.toStringList().join(QLatin1Char(',')).toStdString();
+                return value.toStringList().join(QStringLiteral(", ")).toStdString();
             return value.toString().toStdString();
         },
         settings);

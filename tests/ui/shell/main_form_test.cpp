@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -170,6 +171,38 @@ private slots:
         QVERIFY(!h.form->settings().showToDesk);
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
         QCOMPARE(h.opened.size(), 1);
+    }
+
+    void readsASettingsFileEditedByHand() {
+        {
+            QFile file(storedSettings().fileName());
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[%General]\n"
+                       "Seperator Color=clRed\n"
+                       "Code Page=ISO-8859-1\n"
+                       "Font=\"\\\"Arial\\\", 12, [Bold|Italic], [clBlue]\"\n"
+                       "ShowWallPaper=0\n"
+                       "FirstTime=0\n");
+        }
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        const Settings& s = h.form->settings();
+        QCOMPARE(s.separatorColor, 0x0000FFu);
+        QCOMPARE(s.codePage, std::string("ISO-8859-1"));
+        QCOMPARE(h.form->codePage().name(), std::string("ISO-8859-1"));
+        QCOMPARE(s.font, (EssayFont{"Arial", 12, true, true, false, false, 0xFF0000}));
+        QVERIFY(!s.showWallPaper);
+        QVERIFY(h.opened.isEmpty());
+    }
+
+    void unknownCodePageIsReported() {
+        storedSettings().setValue("General/Code Page", "no-such-charset");
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.messages.errors.size(), 1);
+        QVERIFY(h.messages.errors.first().contains(QStringLiteral("no-such-charset")));
     }
 
     void saveWritesTheSettings() {
