@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <compare>
 
 namespace kelvaro {
 
@@ -15,7 +14,18 @@ struct LocalDateTime {
     int minute = 0;
     int second = 0;
 
-    auto operator<=>(const LocalDateTime&) const = default;
+    bool operator==(const LocalDateTime&) const = default;
+    // Plain int rather than std::strong_ordering: <compare> in a header breaks Qt's moc for
+    // every UI file that includes it first.
+    int operator<=>(const LocalDateTime& other) const {
+        const int mine[] = {year, month, day, hour, minute, second};
+        const int theirs[] = {other.year, other.month,  other.day,
+                              other.hour, other.minute, other.second};
+        for (int i = 0; i < 6; ++i)
+            if (mine[i] != theirs[i])
+                return mine[i] < theirs[i] ? -1 : 1;
+        return 0;
+    }
 
     std::chrono::year_month_day date() const {
         return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /

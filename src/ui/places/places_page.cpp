@@ -54,7 +54,8 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
     placesEditView_->setGeometry(4, 20, 729, 200);
     placesEditView_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Add-ons")});
     placesEditView_->setColumnWidth(0, 210);
-    placesEditView_->horizontalHeader()->setStretchLastSection(true);
+    placesEditView_->setColumnWidth(1, 520);
+    // The two columns fill the view but for the frame; a scroll bar for those pixels is noise.
     placesEditView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     placesEditView_->horizontalHeader()->setSectionsClickable(false);
     placesEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

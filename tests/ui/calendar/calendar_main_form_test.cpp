@@ -1,18 +1,12 @@
 #include "core/calendar/anniversary_list.h"
-#include "core/shell/clock.h"
-#include "desk/recording_desk_layer.h"
+#include "support/main_form_harness.h"
 #include "ui/calendar/lunar_today_label.h"
-#include "ui/shell/main_form.h"
-#include "ui/shell/message_service.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -21,28 +15,9 @@ using namespace kelvaro;
 namespace {
 
 // Today is 2004-01-21, the last day of lunar 2003.
-struct Harness {
-    RecordingMessageService messages;
-    RecordingDeskLayer desk;
-    FixedClock clock{LocalDateTime{2004, 1, 21, 9, 30, 0}};
-    std::unique_ptr<MainForm> form;
-
-    Harness() {
-        form = std::make_unique<MainForm>(
-            ShellServices{messages, desk, clock, [](const QUrl&) {}, [] { return true; }});
-    }
+struct Harness : testing::MainFormHarness {
+    Harness() : MainFormHarness({2004, 1, 21, 9, 30, 0}) {}
 };
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 const QString anuFile = QStringLiteral("dat/AnuDate.lst");
 
@@ -54,33 +29,17 @@ class CalendarMainFormTest final : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<testing::FreshHome> home_;
 
 private slots:
     void init() {
-        home_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(home_->isValid());
-        QDir(home_->path()).mkpath(QStringLiteral("config"));
-        QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
-        // The other data files a start-up reads, empty as in a new installation.
-        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst", "work/dat/alldone.lst"}) {
-            QFile file(home_->filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QFile::copy(QStringLiteral(KELVARO_FIXTURES "/../../data/dat/PLACES.xml"),
-                            home_->filePath(QStringLiteral("work/dat/PLACES.xml"))));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           home_->filePath(QStringLiteral("config")));
-        QSettings settings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
-        settings.setValue(QStringLiteral("General/FirstTime"), QStringLiteral("0"));
-        settings.sync();
-        QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
+                                                QStringLiteral("0"));
     }
 
-    void cleanup() {
-        QDir::setCurrent(QDir::tempPath());
-        home_.reset();
-    }
+    void cleanup() { home_.reset(); }
 
     void stepsRunInTheirPlaces() {
         Harness h;
@@ -97,7 +56,8 @@ private slots:
     }
 
     void startUpLoadsTheListAndTheReminders() {
-        writeFile(anuFile, "L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too far\r\n");
+        QVERIFY(testing::writeFile(anuFile,
+                                   "L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too far\r\n"));
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
@@ -119,11 +79,13 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(h.form->reminderLines().back(), std::string("Today is Today's party"));
         QVERIFY(h.form->saveAll());
-        QCOMPARE(readFile(anuFile), QByteArray("L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too "
-                                               "far\r\nS:1-21:Today's party\r\n"));
+        QCOMPARE(testing::readFile(anuFile),
+                 QByteArray("L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too "
+                            "far\r\nS:1-21:Today's party\r\n"));
     }
 
     void missingFileIsReportedAndCreatedBySave() {
+        QVERIFY(QFile::remove(anuFile));
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors.size(), 1);
@@ -133,18 +95,18 @@ private slots:
         QVERIFY(h.form->reminderLines().empty());
         QCOMPARE(h.form->lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
         QVERIFY(h.form->saveAll());
-        QCOMPARE(readFile(anuFile), QByteArray());
+        QCOMPARE(testing::readFile(anuFile), QByteArray());
     }
 
     void unreadableFileSurvivesTheSave() {
         const QByteArray unreadable("S:3-15:Wedding \xff\xfe day\r\n");
-        writeFile(anuFile, unreadable);
+        QVERIFY(testing::writeFile(anuFile, unreadable));
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors.size(), 1);
         QCOMPARE(h.form->findChild<QTableWidget*>(QStringLiteral("AnuEditView"))->rowCount(), 0);
         QVERIFY(h.form->saveAll());
-        QCOMPARE(readFile(anuFile), unreadable);
+        QCOMPARE(testing::readFile(anuFile), unreadable);
     }
 };
 

@@ -1,12 +1,9 @@
+#include "core/shell/clock.h"
 #include "desk/recording_desk_layer.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
-
-#ifndef Q_MOC_RUN
-#include "core/shell/clock.h"
-#endif
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +15,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace kelvaro;

@@ -1,11 +1,8 @@
-#include "ui/places/place_selector.h"
-// moc does not need the core and cannot parse all of the standard library it uses.
-#ifndef Q_MOC_RUN
 #include "core/places/open_place_names.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
 #include "core/shell/clock.h"
-#endif
+#include "ui/places/place_selector.h"
 #include "ui/shell/message_service.h"
 
 #include <QCheckBox>

@@ -1,9 +1,5 @@
-#include "desk/recording_desk_layer.h"
-#include "ui/shell/main_form.h"
-#include "ui/shell/message_service.h"
+#include "support/main_form_harness.h"
 #include "ui/shell/nav_bar.h"
-
-#include "core/shell/clock.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,37 +7,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
-#include <QSystemTrayIcon>
-#include <QTemporaryDir>
-#include <QLabel>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 
 using namespace kelvaro;
 
 namespace {
 
-// One main window over a fresh data folder and settings location.
-struct Harness {
-    RecordingMessageService messages;
-    RecordingDeskLayer desk;
-    FixedClock clock{LocalDateTime{2026, 12, 13, 9, 30, 0}};
-    QList<QUrl> opened;
-    bool trayAvailable = true;
-    std::unique_ptr<MainForm> form;
-
-    Harness() {
-        form = std::make_unique<MainForm>(ShellServices{
-            messages, desk, clock, [this](const QUrl& url) { opened << url; },
-            [this] { return trayAvailable; }});
-    }
-};
+using Harness = testing::MainFormHarness;
 
 // The current place is what the Jobs page's selector shows; these are its places.
 QByteArray placesFile() {
@@ -60,7 +40,9 @@ void pickPlace(Harness& h, const char* name) {
     h.form->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"))->setCurrentText(name);
 }
 
-QSettings storedSettings() { return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")); }
+QSettings storedSettings() {
+    return testing::FreshHome::settings();
+}
 
 } // namespace
 
@@ -68,33 +50,16 @@ class MainFormTest final : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<testing::FreshHome> home_;
 
 private slots:
     void init() {
-        home_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(home_->isValid());
-        QDir(home_->path()).mkpath(QStringLiteral("config"));
-        QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
-        QFile places(home_->filePath(QStringLiteral("work/dat/PLACES.xml")));
-        QVERIFY(places.open(QIODevice::WriteOnly));
-        places.write(placesFile());
-        // The data files a start-up reads exist, empty, as in a new installation.
-        QFile anniversaries(home_->filePath(QStringLiteral("work/dat/AnuDate.lst")));
-        QVERIFY(anniversaries.open(QIODevice::WriteOnly));
-        for (const char* name : {"work/dat/todo.lst", "work/dat/done.lst", "work/dat/alldone.lst"}) {
-            QFile file(home_->filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           home_->filePath(QStringLiteral("config")));
-        QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        QVERIFY(testing::writeFile(QStringLiteral("dat/PLACES.xml"), placesFile()));
     }
 
-    void cleanup() {
-        QDir::setCurrent(QDir::tempPath());
-        home_.reset();
-    }
+    void cleanup() { home_.reset(); }
 
     void windowFrame() {
         Harness h;
@@ -213,7 +178,8 @@ private slots:
         h.form->findChild<QAction*>("muSave")->trigger();
         QSettings s = storedSettings();
         QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Office"));
-        QCOMPARE(s.value("General/Font").toString(), QStringLiteral("\"Sans\", 11, [Bold], [clWhite]"));
+        QCOMPARE(s.value("General/Font").toString(),
+                 QStringLiteral("\"Sans\", 11, [Bold], [clWhite]"));
         QCOMPARE(s.value("General/ShowToDesk").toString(), QStringLiteral("1"));
         QCOMPARE(s.value("General/Seperator Color").toString(), QStringLiteral("clLime"));
         QVERIFY(!h.form->isClosed());
@@ -223,17 +189,36 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("trivia") << "Todos" << "ListTodoGroupBox" << "Trivia";
-        QTest::newRow("schedules") << "Schedules" << "SchedulerGroupBox" << "Schedules";
-        QTest::newRow("jobs") << "Tasks" << "ListTasksGroupBox" << "Jobs";
-        QTest::newRow("diary") << "AnuRemind" << "ListAnuGroupBox" << "Diary Keeping";
-        QTest::newRow("setting schedules") << "SettingSchedule" << "SchedulerGroupBox"
+        QTest::newRow("trivia") << "Todos"
+                                << "ListTodoGroupBox"
+                                << "Trivia";
+        QTest::newRow("schedules") << "Schedules"
+                                   << "SchedulerGroupBox"
+                                   << "Schedules";
+        QTest::newRow("jobs") << "Tasks"
+                              << "ListTasksGroupBox"
+                              << "Jobs";
+        QTest::newRow("diary") << "AnuRemind"
+                               << "ListAnuGroupBox"
+                               << "Diary Keeping";
+        QTest::newRow("setting schedules") << "SettingSchedule"
+                                           << "SchedulerGroupBox"
                                            << "Setting Schedules";
-        QTest::newRow("setting jobs") << "SettingJobs" << "EditTasksGroupBox" << "Job Tree";
-        QTest::newRow("setting calendar") << "SettingAnu" << "EditAnuGroupBox" << "Setting Calendar";
-        QTest::newRow("setting places") << "SettingPlaces" << "EditPlacesGroupBox" << "Setting Places";
-        QTest::newRow("today") << "TodayReview" << "TodayReviewGroupBox" << "Today";
-        QTest::newRow("recently") << "PastReview" << "TodayReviewGroupBox" << "Recently";
+        QTest::newRow("setting jobs") << "SettingJobs"
+                                      << "EditTasksGroupBox"
+                                      << "Job Tree";
+        QTest::newRow("setting calendar") << "SettingAnu"
+                                          << "EditAnuGroupBox"
+                                          << "Setting Calendar";
+        QTest::newRow("setting places") << "SettingPlaces"
+                                        << "EditPlacesGroupBox"
+                                        << "Setting Places";
+        QTest::newRow("today") << "TodayReview"
+                               << "TodayReviewGroupBox"
+                               << "Today";
+        QTest::newRow("recently") << "PastReview"
+                                  << "TodayReviewGroupBox"
+                                  << "Recently";
     }
 
     void navigationHighlightsAndSwitchesPages() {

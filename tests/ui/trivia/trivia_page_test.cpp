@@ -1,6 +1,3 @@
-// Qt comes first: moc cannot read <compare> before Qt has included it itself.
-#include <QObject>
-// The rest in the usual order.
 #include "core/shell/clock.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
