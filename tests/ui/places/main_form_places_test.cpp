@@ -1,5 +1,5 @@
 #include "core/shell/clock.h"
-#include "desk/recording_desk_layer.h"
+#include "support/main_form_harness.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/main_form.h"
@@ -48,16 +48,7 @@ const QByteArray placesFile =
     "  </Place>\n"
     "</TovinPlaces>\n";
 
-struct Harness {
-    RecordingMessageService messages;
-    RecordingDeskLayer desk;
-    FixedClock clock{LocalDateTime{2026, 12, 13, 9, 30, 0}};
-    std::unique_ptr<MainForm> form;
-
-    Harness() {
-        form = std::make_unique<MainForm>(
-            ShellServices{messages, desk, clock, [](const QUrl&) {}, [] { return true; }});
-    }
+struct Harness : testing::MainFormHarness {
     QComboBox* combo() { return form->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")); }
     QCheckBox* check() { return form->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB")); }
     QStringList openNames() {
@@ -91,9 +82,9 @@ class MainFormPlacesTest final : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<testing::FreshHome> home_;
 
-    QString placesPath() const { return home_->filePath(QStringLiteral("work/dat/PLACES.xml")); }
+    QString placesPath() const { return home_->path(QStringLiteral("work/dat/PLACES.xml")); }
     void writePlaces(const QByteArray& content) {
         QFile file(placesPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -102,20 +93,12 @@ private:
 
 private slots:
     void init() {
-        home_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(home_->isValid());
-        QDir(home_->path()).mkpath(QStringLiteral("config"));
-        QDir(home_->path()).mkpath(QStringLiteral("work/dat"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           home_->filePath(QStringLiteral("config")));
-        QVERIFY(QDir::setCurrent(home_->filePath(QStringLiteral("work"))));
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
         writePlaces(placesFile);
     }
 
-    void cleanup() {
-        QDir::setCurrent(QDir::tempPath());
-        home_.reset();
-    }
+    void cleanup() { home_.reset(); }
 
     void pagesAndStepsAreInPlace() {
         Harness h;
