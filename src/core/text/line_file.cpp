@@ -54,10 +54,8 @@ std::string encodeLines(const std::vector<std::string>& lines, const CodePage& c
     return codePage.encode(text);
 }
 
-namespace {
-
-std::string encodeFor(const fs::path& path, const std::vector<std::string>& lines,
-                      const CodePage& codePage) {
+std::string encodeLinesFor(const fs::path& path, const std::vector<std::string>& lines,
+                           const CodePage& codePage) {
     try {
         return encodeLines(lines, codePage);
     } catch (const Error& e) {
@@ -65,16 +63,14 @@ std::string encodeFor(const fs::path& path, const std::vector<std::string>& line
     }
 }
 
-} // namespace
-
 void writeLines(const fs::path& path, const std::vector<std::string>& lines,
                 const CodePage& codePage) {
-    writeFileAtomic(path, encodeFor(path, lines, codePage));
+    writeFileAtomic(path, encodeLinesFor(path, lines, codePage));
 }
 
 void appendLines(const fs::path& path, const std::vector<std::string>& lines,
                  const CodePage& codePage) {
-    appendToFileOnNewLine(path, encodeFor(path, lines, codePage));
+    appendToFileOnNewLine(path, encodeLinesFor(path, lines, codePage));
 }
 
 } // namespace kelvaro

@@ -20,6 +20,10 @@ std::vector<std::string> decodeLines(const std::filesystem::path& path, std::str
 // The lines in the code page, each with CR LF. Throws Error for a character the code page
 // cannot hold, before anything is written.
 std::string encodeLines(const std::vector<std::string>& lines, const CodePage& codePage);
+// The same, with an unmappable character reported as "Cannot write file \"<path>\". ..."
+// so a caller can encode everything before it touches any file.
+std::string encodeLinesFor(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                           const CodePage& codePage);
 
 // Every line, the last one too, is written with CR LF, in the code page, atomically.
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,

@@ -12,19 +12,6 @@ namespace kelvaro {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string encodeFor(const fs::path& path, const std::vector<std::string>& lines,
-                      const CodePage& codePage) {
-    try {
-        return encodeLines(lines, codePage);
-    } catch (const Error& e) {
-        throw Error("Cannot write file \"" + path.string() + "\". " + e.what());
-    }
-}
-
-} // namespace
-
 void TriviaList::setTicked(std::size_t index, bool ticked) {
     if (index < rows_.size())
         rows_[index].ticked = ticked;
@@ -65,8 +52,8 @@ void TriviaList::commitTrivia(const fs::path& todoPath, const fs::path& donePath
     }
     // Both files' bytes are ready before either is touched, so a caption the code page
     // cannot hold stops the commit with nothing written.
-    const std::string recordBytes = encodeFor(donePath, records, codePage);
-    const std::string todoBytes = encodeFor(todoPath, captions, codePage);
+    const std::string recordBytes = encodeLinesFor(donePath, records, codePage);
+    const std::string todoBytes = encodeLinesFor(todoPath, captions, codePage);
 
     appendToFileOnNewLine(donePath, recordBytes);
     // The ticked rows are in the day log now; should the list file fail to be written they
