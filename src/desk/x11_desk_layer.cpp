@@ -27,7 +27,9 @@ X11DeskLayer::X11DeskLayer(QObject* parent) : QObject(parent) {
     }
 }
 
-X11DeskLayer::~X11DeskLayer() = default;
+X11DeskLayer::~X11DeskLayer() {
+    watchStacking(false);
+}
 
 QWindow* X11DeskLayer::essayWindow() const {
     return m_window.get();
@@ -41,6 +43,7 @@ bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
     if (view == 0) {
         m_attached = false;
         m_view = 0;
+        watchStacking(false);
         if (m_window)
             m_window->hide();
         return true;
@@ -55,6 +58,7 @@ bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
         createWindow(translucent);
     m_view = view;
     m_attached = true;
+    watchStacking(view != x11::rootWindow());
     refresh();
     return true;
 }
@@ -166,6 +170,52 @@ void X11DeskLayer::refresh() {
             x11::restackAbove(id, static_cast<x11::WindowId>(m_view));
     }
     m_window->update();
+    x11::flush();
+}
+
+void X11DeskLayer::watchStacking(bool watch) {
+    if (watch == m_watchingStacking || !qGuiApp)
+        return;
+    m_watchingStacking = watch;
+    if (watch) {
+        x11::watchRootProperties();
+        qGuiApp->installNativeEventFilter(this);
+    } else {
+        qGuiApp->removeNativeEventFilter(this);
+        m_restackPending = false;
+    }
+}
+
+bool X11DeskLayer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || m_restackPending ||
+        !x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING"))
+        return false;
+    // Looked at once the burst of events of one change has been handled.
+    m_restackPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_restackPending)
+                keepAboveView();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void X11DeskLayer::keepAboveView() {
+    m_restackPending = false;
+    if (!m_attached || !m_window || !m_window->isVisible() || m_view == x11::rootWindow())
+        return;
+    const auto id = static_cast<x11::WindowId>(m_window->winId());
+    const auto view = static_cast<x11::WindowId>(m_view);
+    const QList<x11::WindowId> stacking = x11::clientStacking();
+    const qsizetype own = stacking.indexOf(id);
+    const qsizetype desktop = stacking.indexOf(view);
+    // Only a desktop window above the essay is answered, so the restack's own change of
+    // the stacking comes back as a no-op instead of a loop.
+    if (own < 0 || desktop < 0 || own > desktop)
+        return;
+    x11::restackAbove(id, view);
     x11::flush();
 }
 

@@ -3,6 +3,7 @@
 #include "desk/desk_layer.h"
 #include "desk/essay_renderer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -16,8 +17,10 @@ class EssayWindow;
 
 // Shows the essay in a frameless desktop-type window at the top right of the primary
 // screen: below every other window, on all workspaces, out of the taskbar and pager, never
-// focused, and letting every click through to what lies under it.
-class X11DeskLayer final : public QObject, public DeskLayer {
+// focused, and letting every click through to what lies under it. Over a file manager's
+// desktop window it stays just above that window, which some file managers raise when the
+// desktop is clicked.
+class X11DeskLayer final : public QObject, public DeskLayer, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     explicit X11DeskLayer(QObject* parent = nullptr);
@@ -36,6 +39,8 @@ public:
     // The window that shows the essay, once the layer has been attached.
     QWindow* essayWindow() const;
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
     // The essay takes at least this many lines; later indexes up to the limit are kept too.
     static constexpr int lineLimit = 1024;
     // Distance from the edges of the screen's available area.
@@ -48,6 +53,8 @@ private:
     void scheduleRefresh();
     void place();
     void watchScreen(QScreen* screen);
+    void watchStacking(bool watch);
+    void keepAboveView();
 
     std::unique_ptr<EssayWindow> m_window;
     EssayRenderer m_renderer;
@@ -57,6 +64,8 @@ private:
     std::uintptr_t m_view = 0;
     bool m_attached = false;
     bool m_refreshPending = false;
+    bool m_watchingStacking = false;
+    bool m_restackPending = false;
     // The image no longer matches the font, colours or wallpaper option.
     bool m_renderDirty = true;
     QStringList m_renderedLines;

@@ -1,6 +1,8 @@
 #include "desk/x11_support.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -93,12 +95,14 @@ bool compositorRunning() {
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
-QList<WindowId> clientWindows() {
+namespace {
+
+QList<WindowId> rootWindowList(const char* name) {
     QList<WindowId> result;
     auto* c = connection();
     if (!c)
         return result;
-    auto reply = property(c, firstScreen(c)->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    auto reply = property(c, firstScreen(c)->root, name, XCB_ATOM_WINDOW);
     if (!reply)
         return result;
     const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -107,6 +111,16 @@ QList<WindowId> clientWindows() {
     for (int i = 0; i < count; ++i)
         result << windows[i];
     return result;
+}
+
+} // namespace
+
+QList<WindowId> clientWindows() {
+    return rootWindowList("_NET_CLIENT_LIST");
+}
+
+QList<WindowId> clientStacking() {
+    return rootWindowList("_NET_CLIENT_LIST_STACKING");
 }
 
 QStringList atomListProperty(WindowId window, const char* name) {
@@ -251,6 +265,40 @@ void restackAbove(WindowId window, WindowId sibling) {
     xcb_send_event(c, false, firstScreen(c)->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+}
+
+void watchRootProperties() {
+    auto* c = connection();
+    if (!c)
+        return;
+    const WindowId root = firstScreen(c)->root;
+    // The event mask is per client: setting it outright would drop what Qt selected.
+    Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+    if (!reply || (reply->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE))
+        return;
+    const std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+}
+
+bool isRootPropertyChange(const void* event, const char* name) {
+    auto* c = connection();
+    if (!c || !event)
+        return false;
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(event);
+    if (notify->window != firstScreen(c)->root)
+        return false;
+    // Root properties change often (work area, settings, active window); the atom is looked
+    // up once per name so that the others cost no round trip.
+    static QHash<QByteArray, xcb_atom_t> atoms;
+    const QByteArray key(name);
+    auto it = atoms.find(key);
+    if (it == atoms.end())
+        it = atoms.insert(key, atom(c, name));
+    return notify->atom == *it;
 }
 
 void flush() {

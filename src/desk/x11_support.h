@@ -18,6 +18,8 @@ bool windowExists(WindowId window);
 bool compositorRunning();
 
 QList<WindowId> clientWindows();
+// The managed windows from bottom to top, as the window manager last published them.
+QList<WindowId> clientStacking();
 QStringList atomListProperty(WindowId window, const char* name);
 bool cardinalProperty(WindowId window, const char* name, std::uint32_t& value);
 
@@ -33,6 +35,14 @@ void clearBoundingShape(WindowId window);
 
 // Asks the window manager to keep `window` just above `sibling`.
 void restackAbove(WindowId window, WindowId sibling);
+
+// Makes the root window report changes of its properties to this program; Qt's own
+// selection on the root window is kept.
+void watchRootProperties();
+// `event` (an xcb_generic_event_t from Qt's native event filter) tells that the root
+// window's property `name` changed.
+bool isRootPropertyChange(const void* event, const char* name);
+
 void flush();
 
 } // namespace kelvaro::x11
