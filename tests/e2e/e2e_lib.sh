@@ -29,11 +29,12 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY. Without -noreset the server restarts
+# whenever its last client leaves, and a program starting at that moment cannot connect.
 start_x() {
   local fifo="$E2E_TMP/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset 4>"$fifo" 2>/dev/null &
   E2E_PIDS+=($!)
   local number
   read -r -t 20 number < "$fifo" || fail "Xvfb did not start"
@@ -59,3 +60,27 @@ wait_for() {
 
 main_window() { xdotool search --name '^Kelvaro 2\.0$' | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
+
+# Openbox, as on a desktop: it honours the window types and the states.
+start_openbox() {
+  openbox >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "openbox did not start"
+}
+
+essay_window() { xdotool search --onlyvisible --name '^Kelvaro Essay$' | head -n 1; }
+has_essay() { [ -n "$(essay_window)" ]; }
+
+# start_with_trivia <todo.lst content>: the program on a fresh data folder holding those
+# trivia, once its window and the essay are up. Its process id is in $program.
+start_with_trivia() {
+  prepare_data
+  printf '%b' "$1" > "$E2E_TMP/work/dat/todo.lst"
+  cd "$E2E_TMP/work"
+  "$KELVARO" &
+  program=$!
+  E2E_PIDS+=($program)
+  wait_for 30 has_main_window || fail "the main window did not appear"
+  wait_for 20 has_essay || fail "the essay window did not appear"
+}

@@ -7,10 +7,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 STAND_IN=$3
 command -v openbox >/dev/null || { echo "essay over a desktop window: skipped, no openbox"; exit 77; }
 start_x
-openbox >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-  || fail "openbox did not start"
+start_openbox
 
 "$STAND_IN" > "$E2E_TMP/desktop.id" &
 E2E_PIDS+=($!)
@@ -35,16 +32,7 @@ is_above() {
 }
 wait_for 20 is_managed "$desktop" || fail "openbox did not manage the stand-in desktop"
 
-prepare_data
-printf 'Buy milk\r\nCall the plumber\r\n' > "$E2E_TMP/work/dat/todo.lst"
-cd "$E2E_TMP/work"
-"$KELVARO" &
-program=$!
-E2E_PIDS+=($program)
-wait_for 30 has_main_window || fail "the main window did not appear"
-essay_window() { xdotool search --onlyvisible --name '^Kelvaro Essay$' | head -n 1; }
-has_essay() { [ -n "$(essay_window)" ]; }
-wait_for 20 has_essay || fail "the essay window did not appear"
+start_with_trivia 'Buy milk\r\nCall the plumber\r\n'
 essay=$(printf '0x%x' "$(essay_window)")
 
 wait_for 10 is_above "$essay" "$desktop" \

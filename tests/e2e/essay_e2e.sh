@@ -4,25 +4,10 @@
 # switched off from the menu, comes back when it is switched on, and is gone after exit.
 source "$(dirname "$0")/e2e_lib.sh"
 start_x
-# A window manager, as on a desktop: it honours the window type and the states.
 if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || fail "openbox did not start"
+  start_openbox
 fi
-prepare_data
-printf 'Buy milk\r\nCall the plumber\r\n' > "$E2E_TMP/work/dat/todo.lst"
-cd "$E2E_TMP/work"
-
-"$KELVARO" &
-program=$!
-E2E_PIDS+=($program)
-wait_for 30 has_main_window || fail "the main window did not appear"
-
-essay_window() { xdotool search --onlyvisible --name '^Kelvaro Essay$' | head -n 1; }
-has_essay() { [ -n "$(essay_window)" ]; }
-wait_for 20 has_essay || fail "the essay window did not appear"
+start_with_trivia 'Buy milk\r\nCall the plumber\r\n'
 essay=$(essay_window)
 
 # The window's type and states.
