@@ -2,7 +2,7 @@
 # small waiting helpers. Sourced with the program as $1 and the source folder as $2.
 set -euo pipefail
 
-KELVARO=$1
+KELVARO=$(realpath "$1")
 SOURCE=$2
 E2E_TMP=$(mktemp -d)
 export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_DATA_HOME="$E2E_TMP/data"
