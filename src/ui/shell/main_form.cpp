@@ -3,9 +3,9 @@
 #include "core/calendar/lunar_calendar.h"
 #include "core/calendar/reminders.h"
 #include "core/error.h"
-#include "core/trivia/day_log.h"
 #include "core/essay/compose_essay.h"
 #include "core/shell/clock.h"
+#include "core/trivia/day_log.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -14,6 +14,7 @@
 #include "ui/places/places_page.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
+#include "ui/shell/refresh_after.h"
 #include "ui/trivia/trivia_page.h"
 
 #include <QAction>
@@ -27,16 +28,15 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
 #include <iostream>
 
 namespace kelvaro {
 
 const QStringList MainForm::pageNames{
-    QStringLiteral("EditPlacesGroupBox"), QStringLiteral("EditTasksGroupBox"),
-    QStringLiteral("ListTodoGroupBox"),   QStringLiteral("ListTasksGroupBox"),
+    QStringLiteral("EditPlacesGroupBox"),  QStringLiteral("EditTasksGroupBox"),
+    QStringLiteral("ListTodoGroupBox"),    QStringLiteral("ListTasksGroupBox"),
     QStringLiteral("TodayReviewGroupBox"), QStringLiteral("EditAnuGroupBox"),
-    QStringLiteral("ListAnuGroupBox"),    QStringLiteral("SchedulerGroupBox")};
+    QStringLiteral("ListAnuGroupBox"),     QStringLiteral("SchedulerGroupBox")};
 
 const QString MainForm::helpFileName = QStringLiteral("TovinHelp.html");
 const std::filesystem::path MainForm::archiveFile{"dat/alldone.lst"};
@@ -63,10 +63,9 @@ QString pageCaption(const QString& page) {
 } // namespace
 
 MainForm::MainForm(ShellServices services, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       services_(std::move(services)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvaro 2.0"));
@@ -132,9 +131,9 @@ void MainForm::buildPages() {
     placesPage_ = new PlacesPage(placesEditor_, placesList_, services_.messages);
     installPage(placesPage_);
     // The current place sits on the Jobs page, below the job list.
-    placeSelector_ = new PlaceSelector(placesDocument_, placesList_, openPlaceNames_,
-                                       services_.clock, services_.messages,
-                                       page(QStringLiteral("ListTasksGroupBox")));
+    placeSelector_ =
+        new PlaceSelector(placesDocument_, placesList_, openPlaceNames_, services_.clock,
+                          services_.messages, page(QStringLiteral("ListTasksGroupBox")));
     placeSelector_->setGeometry(200, 546, 330, 26);
     anniversaryPage_ = new AnniversaryPage(anniversaries_, services_.messages);
     installPage(anniversaryPage_);
@@ -171,15 +170,11 @@ void MainForm::installPage(QGroupBox* page) {
     const QString name = page->objectName();
     Q_ASSERT(pageNames.contains(name));
     if (QGroupBox* old = pages_.value(name); old && old != page) {
-        // Today's label lives on the diary page, whichever widget that page is.
-        if (lunarTodayLabel_ && lunarTodayLabel_->parent() == old) {
-            lunarTodayLabel_->setParent(page);
-            lunarTodayLabel_->show();
-        }
-        // The current-place selector belongs to the Jobs page, whichever widget that is.
-        if (placeSelector_ && placeSelector_->parent() == old) {
-            placeSelector_->setParent(page);
-            placeSelector_->show();
+        // What other subsystems put on a page (today's label, the current-place selector)
+        // belongs to the page, whichever widget that page is.
+        for (QWidget* child : old->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            child->setParent(page);
+            child->show();
         }
         old->deleteLater();
     }
@@ -189,7 +184,9 @@ void MainForm::installPage(QGroupBox* page) {
     pages_.insert(name, page);
 }
 
-QGroupBox* MainForm::page(const QString& name) const { return pages_.value(name); }
+QGroupBox* MainForm::page(const QString& name) const {
+    return pages_.value(name);
+}
 
 QString MainForm::visiblePage() const {
     for (const QString& name : pageNames)
@@ -252,10 +249,11 @@ void MainForm::buildTray() {
     menu->addAction(QStringLiteral("&Exit Kelvaro"), this, &MainForm::pmExitKelvaroClick)
         ->setObjectName(QStringLiteral("pmExitKelvaro"));
     tray_->setContextMenu(menu);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
-            pmShowUIClick();
-    });
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                if (why == QSystemTrayIcon::Trigger)
+                    pmShowUIClick();
+            });
 }
 
 StepSequence::FailureHandler MainForm::showFailures() const {
@@ -297,14 +295,8 @@ StepSequence MainForm::startupSequence() {
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
     steps.add("LoadPlacesList", [this] {
-        // A file that cannot be parsed still leaves the page showing the (emptied) list.
-        try {
-            placesEditor_.loadPlacesList();
-        } catch (...) {
-            placesPage_->refresh();
-            throw;
-        }
-        placesPage_->refresh();
+        refreshAfter([this] { placesEditor_.loadPlacesList(); },
+                     [this] { placesPage_->refresh(); });
     });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
@@ -317,14 +309,11 @@ StepSequence MainForm::startupSequence() {
         closeDay(TriviaPage::doneFile, archiveFile, services_.clock.now(), codePage_);
     });
     steps.add("LoadAnniversaries", [this] {
-        // A file that cannot be read still leaves the page showing the (empty) list.
-        try {
-            anniversaries_.loadAnniversaries(std::string(AnniversaryList::fileName), codePage_);
-        } catch (...) {
-            anniversaryPage_->refillRows();
-            throw;
-        }
-        anniversaryPage_->refillRows();
+        refreshAfter(
+            [this] {
+                anniversaries_.loadAnniversaries(std::string(AnniversaryList::fileName), codePage_);
+            },
+            [this] { anniversaryPage_->refillRows(); });
     });
     steps.add("RefreshReminders", [this] { refreshReminders(); });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
@@ -364,7 +353,9 @@ bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
     return saveSequence().run(onFailure);
 }
 
-bool MainForm::saveAll() { return saveAll(showFailures()); }
+bool MainForm::saveAll() {
+    return saveAll(showFailures());
+}
 
 bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
     if (!saveAll(onFailure))
@@ -373,7 +364,9 @@ bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
     return true;
 }
 
-bool MainForm::releaseDesktop() { return releaseDesktop(showFailures()); }
+bool MainForm::releaseDesktop() {
+    return releaseDesktop(showFailures());
+}
 
 bool MainForm::formClose() {
     if (!releaseDesktop())
@@ -419,9 +412,15 @@ QString MainForm::lunarTodayText() const {
     return lunarTodayLabel_->text();
 }
 
-void MainForm::muSaveClick() { saveAll(); }
-void MainForm::muExitClick() { exitProgram(); }
-void MainForm::pmExitKelvaroClick() { exitProgram(); }
+void MainForm::muSaveClick() {
+    saveAll();
+}
+void MainForm::muExitClick() {
+    exitProgram();
+}
+void MainForm::pmExitKelvaroClick() {
+    exitProgram();
+}
 
 void MainForm::pmShowUIClick() {
     showNormal();

@@ -4,6 +4,7 @@
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/shell/message_service.h"
+#include "ui/shell/refresh_after.h"
 #include "ui/trivia/todo_list_view.h"
 #include "ui/trivia/trivia_model.h"
 
@@ -16,21 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
-
-namespace {
-
-// Runs a step that changes the list and shows the rows afterwards, also when it threw.
-template <class Step> void thenRefresh(TriviaPage& page, Step&& step) {
-    try {
-        step();
-    } catch (...) {
-        page.refreshRows();
-        throw;
-    }
-    page.refreshRows();
-}
-
-} // namespace
 
 TriviaPage::TriviaPage(TriviaList& list, MessageService& messages, const Clock& clock,
                        const CodePage& codePage, QWidget* parent)
@@ -85,11 +71,12 @@ void TriviaPage::refreshRows() {
 }
 
 void TriviaPage::loadTrivia() {
-    thenRefresh(*this, [&] { list_.loadTrivia(todoFile, codePage_); });
+    refreshAfter([&] { list_.loadTrivia(todoFile, codePage_); }, [this] { refreshRows(); });
 }
 
 void TriviaPage::commitTrivia() {
-    thenRefresh(*this, [&] { list_.commitTrivia(todoFile, doneFile, clock_.now(), codePage_); });
+    refreshAfter([&] { list_.commitTrivia(todoFile, doneFile, clock_.now(), codePage_); },
+                 [this] { refreshRows(); });
     emit triviaChanged();
 }
 
