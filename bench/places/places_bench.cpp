@@ -6,6 +6,7 @@
 #include "core/places/place_index.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -22,22 +23,11 @@ std::string placeName(int i) {
     return "Place " + std::to_string(i);
 }
 
-// The generated file lives in a temporary folder that is removed when the program ends.
-struct TemporaryFolder {
-    std::filesystem::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::filesystem::path& placesFile() {
-    static TemporaryFolder folder;
+    // The generated file lives in a temporary folder that is removed when the program ends.
+    static const kelvaro::testing::TempFolder folder;
     static const std::filesystem::path path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelvaro-places-bench-XXXXXX").string();
-        folder.path = ::mkdtemp(pattern.data());
-        const std::filesystem::path file = folder.path / "PLACES.xml";
+        const std::filesystem::path file = folder / "PLACES.xml";
         std::ofstream out(file, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinPlaces Version=\"1.1\">\r\n";
         for (int i = 0; i < placeCount; ++i) {

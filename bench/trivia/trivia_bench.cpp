@@ -2,6 +2,7 @@
 // 100,000 records against an archive of 1,000,000, and a 10,000-row trivia list.
 #include "core/trivia/day_log.h"
 #include "core/trivia/trivia_list.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -18,20 +19,7 @@ using kelvaro::LocalDateTime;
 
 const LocalDateTime kNow{2024, 3, 5, 9, 0, 0};
 
-class Folder final {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvaro-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
-    }
-    ~Folder() { fs::remove_all(path_); }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using Folder = kelvaro::testing::TempFolder;
 
 // Written and flushed to the disk, so that the measured run does not pay for the set-up's
 // unwritten pages when it syncs its own writes.

@@ -1,7 +1,7 @@
-#include "../text/temp_folder.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/extract_word.h"
 #include "core/error.h"
+#include "support/temp_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

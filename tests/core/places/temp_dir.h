@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../text/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <filesystem>
 #include <string_view>

@@ -20,19 +20,19 @@ TEST_P(ColorTextTest, WritesAndReadsBack) {
     EXPECT_EQ(textToColor(c.text), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colors, ColorTextTest,
-    testing::Values(ColorCase{"Red", 0x0000FF, "clRed"}, ColorCase{"Lime", 0x00FF00, "clLime"},
-                    ColorCase{"Blue", 0xFF0000, "clBlue"},
-                    ColorCase{"MoneyGreen", 0xC0DCC0, "clMoneyGreen"},
-                    ColorCase{"Cream", 0xF0FBFF, "clCream"},
-                    ColorCase{"Unnamed", 0x123456, "$00123456"},
-                    ColorCase{"SystemWindow", 0xFF000005, "clWindow"},
-                    ColorCase{"SystemHotLight", 0xFF00001A, "clHotLight"},
-                    ColorCase{"UnnamedSystemIndex", 0xFF000019, "$FF000019"},
-                    ColorCase{"None", 0x1FFFFFFF, "clNone"},
-                    ColorCase{"Default", 0x20000000, "clDefault"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colors, ColorTextTest,
+                         testing::Values(ColorCase{"Red", 0x0000FF, "clRed"},
+                                         ColorCase{"Lime", 0x00FF00, "clLime"},
+                                         ColorCase{"Blue", 0xFF0000, "clBlue"},
+                                         ColorCase{"MoneyGreen", 0xC0DCC0, "clMoneyGreen"},
+                                         ColorCase{"Cream", 0xF0FBFF, "clCream"},
+                                         ColorCase{"Unnamed", 0x123456, "$00123456"},
+                                         ColorCase{"SystemWindow", 0xFF000005, "clWindow"},
+                                         ColorCase{"SystemHotLight", 0xFF00001A, "clHotLight"},
+                                         ColorCase{"UnnamedSystemIndex", 0xFF000019, "$FF000019"},
+                                         ColorCase{"None", 0x1FFFFFFF, "clNone"},
+                                         ColorCase{"Default", 0x20000000, "clDefault"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColorText, ReadsNamesInAnyCaseAndIntegers) {
     EXPECT_EQ(textToColor("CLRED"), 0x0000FFu);
@@ -48,7 +48,8 @@ TEST(ColorText, RejectsTextThatIsNeitherNameNorInteger) {
             textToColor(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + bad + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + bad + "' is not a valid integer value");
         }
     }
 }
@@ -68,8 +69,9 @@ TEST(FontText, ReadingBackRestoresEveryField) {
         {"Sans", 11, false, false, false, false, colorWhite},
     };
     for (const auto& original : fonts) {
-        EssayFont read{"Other", 1, !original.bold, !original.italic, !original.underline,
-                       !original.strikeout, 0};
+        EssayFont read{
+            "Other", 1, !original.bold, !original.italic, !original.underline, !original.strikeout,
+            0};
         textToFont(fontToText(original), read);
         EXPECT_EQ(read, original) << fontToText(original);
     }
@@ -93,22 +95,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextToFontTest,
     testing::Values(
         // The face stops at the first comma and the size field then is not a number.
-        FontReadCase{"CommaInFace", "\"Ar,ial\", 12, [Italic], [clRed]",
+        FontReadCase{"CommaInFace",
+                     "\"Ar,ial\", 12, [Italic], [clRed]",
                      {"A", 8, true, false, false, false, 0x111111}},
-        FontReadCase{"CommaRightAfterQuote", "\",x\", 12, [Italic], [clRed]",
+        FontReadCase{"CommaRightAfterQuote",
+                     "\",x\", 12, [Italic], [clRed]",
                      {"Start", 8, true, false, false, false, 0x111111}},
-        FontReadCase{"EmptyFaceKeepsFace", "\"\", 14, [Underline], [clBlue]",
+        FontReadCase{"EmptyFaceKeepsFace",
+                     "\"\", 14, [Underline], [clBlue]",
                      {"Start", 14, false, false, true, false, 0xFF0000}},
-        FontReadCase{"BadSizeStopsAfterFace", "\"Serif\", big, [Bold], [clRed]",
+        FontReadCase{"BadSizeStopsAfterFace",
+                     "\"Serif\", big, [Bold], [clRed]",
                      {"Serif", 8, true, false, false, false, 0x111111}},
-        FontReadCase{"EmptySizeStopsAfterFace", "\"Serif\", , [Bold], [clRed]",
+        FontReadCase{"EmptySizeStopsAfterFace",
+                     "\"Serif\", , [Bold], [clRed]",
                      {"Serif", 8, true, false, false, false, 0x111111}},
         // A bad colour skips the styles as well.
-        FontReadCase{"BadColorKeepsStyles", "\"Serif\", 20, [Italic], [clPink]",
+        FontReadCase{"BadColorKeepsStyles",
+                     "\"Serif\", 20, [Italic], [clPink]",
                      {"Serif", 20, true, false, false, false, 0x111111}},
-        FontReadCase{"StylesAreCaseSensitive", "\"Serif\", 20, [bold|Italic], [$00000001]",
+        FontReadCase{"StylesAreCaseSensitive",
+                     "\"Serif\", 20, [bold|Italic], [$00000001]",
                      {"Serif", 20, false, true, false, false, 0x000001}},
-        FontReadCase{"NoStyles", "\"Serif\", 20, [], [clWhite]",
+        FontReadCase{"NoStyles",
+                     "\"Serif\", 20, [], [clWhite]",
                      {"Serif", 20, false, false, false, false, colorWhite}},
         FontReadCase{"Empty", "", {"Start", 8, true, false, false, false, 0x111111}}),
     [](const auto& info) { return std::string(info.param.name); });

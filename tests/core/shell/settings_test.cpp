@@ -3,7 +3,6 @@
 #include "core/shell/settings.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace kelvaro {
@@ -37,10 +36,12 @@ TEST(Settings, BooleanReadRules) {
         bool expected;
     };
     const Case cases[] = {
-        {std::nullopt, true, true}, {std::nullopt, false, false}, {"1", false, true},
-        {"0", true, false},         {"2", false, true},           {"-1", false, true},
-        {"$10", false, true},       {"$0", true, false},          {"yes", false, false},
-        {"yes", true, true},        {"", true, true},             {"1.0", false, false},
+        {std::nullopt, true, true}, {std::nullopt, false, false},
+        {"1", false, true},         {"0", true, false},
+        {"2", false, true},         {"-1", false, true},
+        {"$10", false, true},       {"$0", true, false},
+        {"yes", false, false},      {"yes", true, true},
+        {"", true, true},           {"1.0", false, false},
         {" 1", false, false},
     };
     for (const auto& c : cases)
@@ -97,8 +98,7 @@ TEST(Settings, WritesInSaveOrderAndReadsBack) {
         stored[key] = value;
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"TasksUsePlace", "ShowWallPaper", "ShowToDesk",
-                                              "Font", "Seperator Color", "curPlace",
-                                              "Code Page"}));
+                                              "Font", "Seperator Color", "curPlace", "Code Page"}));
     EXPECT_EQ(stored["TasksUsePlace"], "1");
     EXPECT_EQ(stored["ShowWallPaper"], "0");
     EXPECT_EQ(stored["Font"], "\"Arial\", 12, [Bold|Italic], [clRed]");

@@ -3,7 +3,7 @@
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
 #include "core/text/strings.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <csignal>
 #include <gmock/gmock.h>

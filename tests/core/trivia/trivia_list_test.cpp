@@ -1,6 +1,6 @@
-#include "../text/temp_folder.h"
 #include "core/error.h"
 #include "core/trivia/trivia_list.h"
+#include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
