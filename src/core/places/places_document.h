@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/places/xml_document.h"
 #include "core/places/xml_tovin_places.h"
+#include "core/xml/xml_document.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/places/xml_element.h"
+#include "core/xml/xml_element.h"
 
 namespace kelvaro {
 

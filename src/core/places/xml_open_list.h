@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/places/xml_collection.h"
 #include "core/places/xml_open.h"
+#include "core/xml/xml_collection.h"
 
 namespace kelvaro {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/places/xml_element.h"
 #include "core/places/xml_inc_places.h"
 #include "core/places/xml_open_list.h"
+#include "core/xml/xml_element.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/places/xml_collection.h"
 #include "core/places/xml_place.h"
+#include "core/xml/xml_collection.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "core/places/here_places.h"
 #include "core/places/open_place_names.h"
 #include "core/places/places_document.h"
-#include "core/places/xml_document.h"
+#include "core/xml/xml_document.h"
 #include "places_text.h"
 #include "temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "core/error.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
-#include "core/places/xml_document.h"
+#include "core/xml/xml_document.h"
 #include "temp_dir.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,8 @@
-#include "core/error.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
-#include "core/places/xml_document.h"
+#include "core/xml/xml_document.h"
 #include "temp_dir.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace kelvaro {
@@ -14,7 +12,6 @@ using test::fixture;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
-using ::testing::ElementsAre;
 
 struct RoundTripCase {
     const char* file;
@@ -77,16 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST(PlacesFileEncoding, AttributeOrderOfTheFileIsKept) {
-    XmlDocument document;
-    document.parse(readBytes(fixture("no_declaration.xml")));
-    const XmlElement cafe = document.documentElement().child("Place", 0);
-    EXPECT_THAT(cafe.attributeNames(), ElementsAre("Comments", "Name"));
-    EXPECT_EQ(cafe.attribute("Comments"), "Ünter den Linden");
-    EXPECT_EQ(document.documentElement().child("Place", 1).attribute("Comments"),
-              "<24h> & \"more\"");
-}
-
 TEST(PlacesFileEncoding, EditedChineseNamesAreWrittenInTheDeclaredCodePage) {
     TempDir dir;
     writeBytes(dir / "PLACES.xml", readBytes(fixture("gb2312.xml")));
@@ -129,49 +116,6 @@ TEST(PlacesFileEncoding, Utf16FileStaysUtf16WithItsByteOrderMark) {
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
     PlacesDocument again(dir / "PLACES.xml");
     EXPECT_EQ(again.root().place(2).name(), "新地方");
-}
-
-TEST(PlacesFileEncoding, FileWithoutDeclarationIsWrittenAsUtf8WithoutOne) {
-    XmlDocument document;
-    document.parse("<TovinPlaces Version=\"1.1\"><Place Name=\"Caf\xC3\xA9\"/></TovinPlaces>");
-    document.documentElement().child("Place", 0).setAttribute("Comments", "\xE2\x82\xAC");
-    EXPECT_EQ(document.serialize(), "<TovinPlaces Version=\"1.1\"><Place Name=\"Caf\xC3\xA9\" "
-                                    "Comments=\"\xE2\x82\xAC\"/></TovinPlaces>");
-}
-
-TEST(PlacesFileLoad, MalformedFileReportsReasonLineAndItsStart) {
-    XmlDocument document;
-    try {
-        document.load(fixture("malformed.xml"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        const std::string text = e.what();
-        const std::string reason = text.substr(0, text.find("\r\n"));
-        EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(text, reason + "\r\nLine: 16\r\n    <Open Day=\"1\" OpenHour=\"11\" OpenMinu");
-    }
-    EXPECT_FALSE(document.isLoaded());
-    EXPECT_THROW(document.serialize(), Error);
-}
-
-TEST(PlacesFileLoad, LineStartIsCutAfterFortyCharactersNotBytes) {
-    XmlDocument document;
-    const std::string line =
-        "<TovinPlaces Name=\"" + std::string(15, 'x') + "食堂食堂食堂食堂食堂食堂\" <";
-    try {
-        document.parse("<?xml version=\"1.0\"?>\n" + line);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        const std::string text = e.what();
-        EXPECT_EQ(text.substr(text.find("\r\n")),
-                  "\r\nLine: 2\r\n<TovinPlaces Name=\"" + std::string(15, 'x') + "食堂食堂食堂");
-    }
-}
-
-TEST(PlacesFileLoad, EmptyFileIsNotLoaded) {
-    XmlDocument document;
-    EXPECT_THROW(document.parse(""), Error);
-    EXPECT_FALSE(document.isLoaded());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "core/places/xml_document.h"
+#include "core/xml/xml_document.h"
 
 #include "core/error.h"
-#include "core/places/xml_detached.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
+#include "core/xml/xml_detached.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "core/places/xml_element.h"
+#include "core/xml/xml_element.h"
 
 #include "core/error.h"
-#include "core/places/xml_detached.h"
+#include "core/xml/xml_detached.h"
 
 #include <charconv>
 #include <pugixml.hpp>
