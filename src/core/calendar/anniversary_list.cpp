@@ -66,36 +66,24 @@ std::string AnniversaryList::formatLine(const AnuListData& item) {
 
 void AnniversaryList::loadAnniversaries(const std::filesystem::path& file,
                                         const CodePage& codePage) {
-    items_.clear();
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    const bool missing = status.type() == std::filesystem::file_type::not_found;
-    try {
-        const std::vector<std::string> lines = readLines(file, codePage);
-        items_.reserve(lines.size());
-        for (const std::string& line : lines) {
-            items_.push_back(parseLine(line));
-        }
-        fileState_ = FileState::Loaded;
-    } catch (const Error&) {
-        items_.clear();
-        fileState_ = missing ? FileState::Missing : FileState::Unreadable;
-        throw;
-    }
+    guard_.load(
+        file,
+        [&](const std::filesystem::path& path) {
+            const std::vector<std::string> lines = readLines(path, codePage);
+            items_.reserve(lines.size());
+            for (const std::string& line : lines)
+                items_.push_back(parseLine(line));
+        },
+        [this] { items_.clear(); });
 }
 
-bool AnniversaryList::saveAnniversaries(const std::filesystem::path& file,
-                                        const CodePage& codePage) const {
-    if (fileState_ != FileState::Loaded && fileState_ != FileState::Missing) {
-        return false;
-    }
+bool AnniversaryList::saveAnniversaries(const CodePage& codePage) {
     std::vector<std::string> lines;
     lines.reserve(items_.size());
-    for (const AnuListData& item : items_) {
+    for (const AnuListData& item : items_)
         lines.push_back(formatLine(item));
-    }
-    writeLines(file, lines, codePage);
-    return true;
+    return guard_.save(
+        [&](const std::filesystem::path& path) { writeLines(path, lines, codePage); });
 }
 
 } // namespace kelvaro

@@ -2,6 +2,7 @@
 
 #include "core/calendar/anu_list_data.h"
 #include "core/text/code_page.h"
+#include "core/text/load_guard.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -15,12 +16,6 @@ namespace kelvaro {
 // holds one per line: "S:" or "L:", month, "-", day, ":", name.
 class AnniversaryList final {
 public:
-    static constexpr std::string_view fileName = "dat/AnuDate.lst";
-
-    // Whether the file may be written: after a successful load, or when it did not exist.
-    // A file that exists but could not be read is never replaced by a save.
-    enum class FileState { NotLoaded, Loaded, Missing, Unreadable };
-
     const std::vector<AnuListData>& items() const { return items_; }
     std::size_t size() const { return items_.size(); }
     const AnuListData& at(std::size_t index) const { return items_.at(index); }
@@ -29,15 +24,16 @@ public:
     // Throws std::out_of_range for a row that does not exist.
     void remove(std::size_t index);
 
-    // Replaces the list with the file's lines. A missing or unreadable file leaves the list
-    // empty and throws the Error that says why.
+    // Replaces the list with the file's lines. A missing or unreadable file throws the Error
+    // that says why; an unreadable one is then never replaced, and the list comes from its
+    // side file (see LoadGuard).
     void loadAnniversaries(const std::filesystem::path& file, const CodePage& codePage);
 
-    // Writes every anniversary, replacing the file atomically. Returns false, writing
-    // nothing, when the file's content was not loaded (so it would be lost).
-    bool saveAnniversaries(const std::filesystem::path& file, const CodePage& codePage) const;
+    // Writes every anniversary atomically to the loaded file, or to its side file while the
+    // file fails to load. False, writing nothing, when nothing may be written.
+    bool saveAnniversaries(const CodePage& codePage);
 
-    FileState fileState() const { return fileState_; }
+    const LoadGuard& fileGuard() const { return guard_; }
 
     // A line of the file to a record: a kind other than "S" is lunar, a month or day that is
     // not an integer is 1, a missing name is empty.
@@ -46,7 +42,7 @@ public:
 
 private:
     std::vector<AnuListData> items_;
-    FileState fileState_ = FileState::NotLoaded;
+    LoadGuard guard_;
 };
 
 } // namespace kelvaro

@@ -43,15 +43,4 @@ public:
     virtual LocalDateTime now() const = 0;
 };
 
-// A clock that tests set by hand.
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(LocalDateTime moment) : moment_(moment) {}
-    LocalDateTime now() const override { return moment_; }
-    void set(LocalDateTime moment) { moment_ = moment; }
-
-private:
-    LocalDateTime moment_;
-};
-
 } // namespace kelvaro

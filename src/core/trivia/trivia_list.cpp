@@ -18,28 +18,24 @@ void TriviaList::setTicked(std::size_t index, bool ticked) {
 }
 
 void TriviaList::loadTrivia(const fs::path& todoPath, const CodePage& codePage) {
-    rows_.clear();
-    loadFailure_.reset();
-    std::vector<std::string> lines;
-    try {
-        lines = readLines(todoPath, codePage);
-    } catch (const Error& e) {
-        // A missing file is simply created by the next commit; anything else means the
-        // file holds something that a commit would destroy.
-        std::error_code ignored;
-        if (fs::exists(todoPath, ignored))
-            loadFailure_ = e.what();
-        throw;
-    }
-    rows_.reserve(lines.size());
-    for (auto& line : lines)
-        rows_.push_back(TriviaRow{std::move(line), false});
+    guard_.load(
+        todoPath,
+        [&](const fs::path& file) {
+            std::vector<std::string> lines = readLines(file, codePage);
+            rows_.reserve(lines.size());
+            for (auto& line : lines)
+                rows_.push_back(TriviaRow{std::move(line), false});
+        },
+        [this] { rows_.clear(); });
 }
 
-void TriviaList::commitTrivia(const fs::path& todoPath, const fs::path& donePath,
-                              const LocalDateTime& now, const CodePage& codePage) {
-    if (loadFailure_)
-        throw Error(*loadFailure_);
+bool TriviaList::commitTrivia(const fs::path& donePath, const LocalDateTime& now,
+                              const CodePage& codePage) {
+    // A list that never loaded, or whose file and side file both fail, holds nothing that
+    // may replace what is on the disk.
+    const auto target = guard_.saveTarget();
+    if (!target)
+        return false;
 
     std::vector<std::string> records;
     std::vector<std::string> captions;
@@ -53,14 +49,20 @@ void TriviaList::commitTrivia(const fs::path& todoPath, const fs::path& donePath
     // Both files' bytes are ready before either is touched, so a caption the code page
     // cannot hold stops the commit with nothing written.
     const std::string recordBytes = encodeLinesFor(donePath, records, codePage);
-    const std::string todoBytes = encodeLinesFor(todoPath, captions, codePage);
+    const std::string todoBytes = encodeLinesFor(*target, captions, codePage);
 
     appendToFileOnNewLine(donePath, recordBytes);
     // The ticked rows are in the day log now; should the list file fail to be written they
     // must not be logged a second time by the next commit.
     std::erase_if(rows_, [](const TriviaRow& row) { return row.ticked; });
-    writeFileAtomic(todoPath, todoBytes);
-    loadTrivia(todoPath, codePage);
+    guard_.save([&](const fs::path& file) { writeFileAtomic(file, todoBytes); });
+    // Read back what was written, so the rows shown are what the file holds.
+    std::vector<std::string> lines = readLines(*target, codePage);
+    rows_.clear();
+    rows_.reserve(lines.size());
+    for (auto& line : lines)
+        rows_.push_back(TriviaRow{std::move(line), false});
+    return true;
 }
 
 AddOutcome TriviaList::add(std::string_view text) {

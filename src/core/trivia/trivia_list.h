@@ -2,6 +2,7 @@
 
 #include "core/shell/clock.h"
 #include "core/text/code_page.h"
+#include "core/text/load_guard.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -31,16 +32,19 @@ public:
 
     void setTicked(std::size_t index, bool ticked);
 
-    // Replaces the rows with one unticked row per line of the file. On failure the list
-    // stays empty and the error is thrown. A file that exists but could not be read (bad
-    // bytes for the code page, no permission) is then never overwritten by a commit.
+    // Replaces the rows with one unticked row per line of the file. On failure the error is
+    // thrown; a file that exists but could not be read (bad bytes for the code page, no
+    // permission) is then never overwritten, and the rows come from its side file instead
+    // (see LoadGuard).
     void loadTrivia(const std::filesystem::path& todoPath, const CodePage& codePage);
 
     // Appends a "#" record for each ticked row, all with the moment now, to donePath; drops
-    // those rows; writes the remaining captions to todoPath; reloads. Nothing is written
-    // when donePath is missing ("File not found") or a text cannot be encoded.
-    void commitTrivia(const std::filesystem::path& todoPath, const std::filesystem::path& donePath,
-                      const LocalDateTime& now, const CodePage& codePage);
+    // those rows; writes the remaining captions to the list's file (or its side file while
+    // the file fails to load); reloads. Nothing is written when donePath is missing ("File
+    // not found") or a text cannot be encoded. False, with nothing done, when the list was
+    // never loaded or neither of its files may be written.
+    bool commitTrivia(const std::filesystem::path& donePath, const LocalDateTime& now,
+                      const CodePage& codePage);
 
     // Appends an unticked row with the untrimmed text, unless the text is blank or a row,
     // ticked or not, has exactly this caption.
@@ -53,12 +57,11 @@ public:
     // on, or at the end when dropped on no row (dropTarget empty). Its tick goes with it.
     void moveRow(std::size_t from, std::optional<std::size_t> dropTarget);
 
-    // Set when the file exists but its content could not be loaded: commits refuse to run.
-    const std::optional<std::string>& loadFailure() const { return loadFailure_; }
+    const LoadGuard& fileGuard() const { return guard_; }
 
 private:
     std::vector<TriviaRow> rows_;
-    std::optional<std::string> loadFailure_;
+    LoadGuard guard_;
 };
 
 } // namespace kelvaro

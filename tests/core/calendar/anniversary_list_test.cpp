@@ -64,7 +64,7 @@ TEST(AnniversaryFile, wellFormedFileLoadsAndIsWrittenBackByteForByte) {
     EXPECT_EQ(list.at(4).name, " spaces kept ");
 
     std::filesystem::remove(data.file);
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), original);
 }
 
@@ -80,7 +80,7 @@ TEST(AnniversaryFile, namesTravelThroughTheCodePage) {
     EXPECT_EQ(list.at(1), (AnuListData{false, 8, 15, "中秋节"}));
 
     std::filesystem::remove(data.file);
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("GBK")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("GBK")));
     EXPECT_EQ(readBytes(data.file), original);
 }
 
@@ -98,7 +98,7 @@ TEST(AnniversaryFile, malformedLinesLoadLeniently) {
     EXPECT_EQ(list.at(4), (AnuListData{false, 1, 1, ""}));
     EXPECT_EQ(list.at(13), (AnuListData{true, 2, 31, "no such day"}));
 
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), readBytes(fixture("calendar/AnuDate-malformed.saved.lst")));
 }
 
@@ -111,7 +111,7 @@ TEST(AnniversaryFile, editsAreKeptInOrderAndSaved) {
     list.remove(0);
     EXPECT_THROW(list.remove(2), std::out_of_range);
 
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), "L:12-8:Laba\r\nS:1-1:  New year  \r\n");
 
     // A reload replaces the list rather than adding to it.
@@ -125,7 +125,7 @@ TEST(AnniversaryFile, emptyListWritesAnEmptyFile) {
     AnniversaryList list;
     list.loadAnniversaries(data.file, CodePage("UTF-8"));
     list.remove(0);
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_TRUE(std::filesystem::exists(data.file));
     EXPECT_EQ(std::filesystem::file_size(data.file), 0u);
 }
@@ -142,10 +142,10 @@ TEST(AnniversaryFile, missingFileGivesAnEmptyListAndIsCreatedOnSave) {
             << e.what();
     }
     EXPECT_EQ(list.size(), 0u);
-    EXPECT_EQ(list.fileState(), AnniversaryList::FileState::Missing);
+    EXPECT_EQ(list.fileGuard().state(), LoadGuard::State::Missing);
 
     list.append({false, 1, 1, "Spring festival"});
-    ASSERT_TRUE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), "L:1-1:Spring festival\r\n");
 }
 
@@ -160,11 +160,12 @@ TEST(AnniversaryFile, unreadableFileIsNeverOverwritten) {
 
     EXPECT_THROW(list.loadAnniversaries(data.file, CodePage("UTF-8")), Error);
     EXPECT_EQ(list.size(), 0u);
-    EXPECT_EQ(list.fileState(), AnniversaryList::FileState::Unreadable);
+    EXPECT_EQ(list.fileGuard().state(), LoadGuard::State::Failed);
 
     list.append({true, 5, 5, "Added after the failure"});
-    EXPECT_FALSE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    EXPECT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), gbk);
+    EXPECT_EQ(readBytes(LoadGuard::sideFileOf(data.file)), "S:5-5:Added after the failure\r\n");
 }
 
 TEST(AnniversaryFile, listThatWasNeverLoadedIsNotSaved) {
@@ -172,7 +173,7 @@ TEST(AnniversaryFile, listThatWasNeverLoadedIsNotSaved) {
     writeBytes(data.file, "S:3-15:Wedding day\r\n");
     AnniversaryList list;
     list.append({true, 1, 1, "x"});
-    EXPECT_FALSE(list.saveAnniversaries(data.file, CodePage("UTF-8")));
+    EXPECT_FALSE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), "S:3-15:Wedding day\r\n");
 }
 

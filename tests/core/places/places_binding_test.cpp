@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PlacesFileVersion,
                          ::testing::Values("1.10", " 1.1", "1.1 ", "", "1.0"),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PlacesFile, MissingFileIsTriedAgainOnTheNextAccessAndNeverWritten) {
+TEST(PlacesFile, MissingFileIsReportedOnceAndCreatedByTheNextSave) {
     TempDir dir;
     PlacesDocument document(dir / "PLACES.xml");
     PlacesList list;
@@ -179,34 +179,54 @@ TEST(PlacesFile, MissingFileIsTriedAgainOnTheNextAccessAndNeverWritten) {
         EXPECT_THAT(std::string(e.what()), HasSubstr("Cannot open file"));
     }
     EXPECT_EQ(list.size(), 0u) << "emptied before the parse";
+    EXPECT_NO_THROW(list.load(document)) << "reported once";
+    document.root().add().setName("Home");
     document.save();
-    EXPECT_FALSE(std::filesystem::exists(dir / "PLACES.xml"));
-
-    writeBytes(dir / "PLACES.xml", readBytes(fixture("compact.xml")));
-    list.load(document);
-    EXPECT_EQ(list.size(), 2u);
+    PlacesDocument reread(dir / "PLACES.xml");
+    list.load(reread);
+    EXPECT_EQ(list.captions(), std::vector<std::string>{"Home"});
 }
 
-TEST(PlacesFile, MalformedFileIsLeftAloneBySave) {
-    TempDir dir;
-    const std::string broken = readBytes(fixture("malformed.xml"));
-    writeBytes(dir / "PLACES.xml", broken);
-    PlacesDocument document(dir / "PLACES.xml");
-    EXPECT_THROW(document.root(), Error);
-    EXPECT_FALSE(document.isLoaded());
-    EXPECT_NO_THROW(document.save());
-    EXPECT_EQ(readBytes(dir / "PLACES.xml"), broken);
-}
+// A file that exists and does not load is reported once, and never written; places added
+// meanwhile go to the side file, which the next start reads while the file still fails.
+class UnloadablePlacesFile : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
 
-TEST(PlacesFile, WrongRootFailsEveryAccess) {
+TEST_P(UnloadablePlacesFile, IsReportedOnceAndNeverOverwritten) {
     TempDir dir;
-    writeBytes(dir / "PLACES.xml", "<TovinJobs><Place Name=\"A\"/></TovinJobs>");
-    PlacesDocument document(dir / "PLACES.xml");
+    const std::string bytes = GetParam().second;
+    const std::filesystem::path file = dir / "PLACES.xml";
+    writeBytes(file, bytes);
+    PlacesDocument document(file);
     PlacesList list;
-    EXPECT_THROW(list.load(document), Error);
-    EXPECT_THROW(document.root(), Error);
+    try {
+        list.load(document);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(std::string(e.what()), HasSubstr(file.string()));
+        EXPECT_THAT(std::string(e.what()), HasSubstr("PLACES.xml.unsaved"));
+    }
+    EXPECT_FALSE(document.isLoaded());
+    EXPECT_NO_THROW(list.load(document)) << "reported once";
     EXPECT_EQ(list.size(), 0u);
+    document.root().add().setName("Added meanwhile");
+    document.save();
+    EXPECT_EQ(readBytes(file), bytes);
+
+    PlacesDocument next(file);
+    EXPECT_THROW(list.load(next), Error);
+    list.load(next);
+    EXPECT_EQ(list.captions(), std::vector<std::string>{"Added meanwhile"});
+    next.save();
+    EXPECT_EQ(readBytes(file), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnloadablePlacesFile,
+    ::testing::Values(std::pair<const char*, std::string>{"Malformed",
+                                                          readBytes(fixture("malformed.xml"))},
+                      std::pair<const char*, std::string>{
+                          "AnotherRoot", "<TovinJobs><Place Name=\"A\"/></TovinJobs>"}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 TEST(PlacesFile, PlaceNoteText) {
     PlacesDocument document(fixture("compact.xml"));

@@ -116,7 +116,7 @@ protected:
     CodePage utf8;
     LocalDateTime now{2024, 3, 5, 14, 30, 0};
 
-    void commit(TriviaList& list) { list.commitTrivia(todo, done, now, utf8); }
+    void commit(TriviaList& list) { list.commitTrivia(done, now, utf8); }
 };
 
 TEST_F(TriviaFiles, LoadReadsEveryLineAsAnUntickedRowUntrimmed) {
@@ -203,21 +203,58 @@ TEST_F(TriviaFiles, MissingListIsReportedAndCreatedByTheNextCommit) {
     EXPECT_EQ(readBytes(todo), "first\r\n");
 }
 
-TEST_F(TriviaFiles, UndecodableListIsNeverOverwritten) {
+TEST_F(TriviaFiles, UndecodableListIsNeverOverwrittenAndAdditionsGoToTheSideFile) {
     const std::string bytes = readBytes(fixture("text/invalid_utf8.lst"));
+    const std::filesystem::path side = folder / "todo.lst.unsaved";
     writeBytes(todo, bytes);
     writeBytes(done, "");
     TriviaList list;
-    EXPECT_THROW(list.loadTrivia(todo, utf8), Error);
-    EXPECT_EQ(list.size(), 0u);
-    list.add("typed after the failed load");
     try {
-        commit(list);
-        FAIL() << "the commit overwrote an unreadable list";
+        list.loadTrivia(todo, utf8);
+        FAIL() << "an undecodable list loaded";
     } catch (const Error& e) {
         EXPECT_THAT(e.what(), HasSubstr(todo.string()));
+        EXPECT_THAT(e.what(), HasSubstr(side.string()));
     }
+    EXPECT_EQ(list.size(), 0u);
+    list.add("typed after the failed load");
+    list.add("and a tick");
+    list.setTicked(1, true);
+    EXPECT_TRUE(list.commitTrivia(done, now, utf8));
     EXPECT_EQ(readBytes(todo), bytes);
+    EXPECT_EQ(readBytes(side), "typed after the failed load\r\n");
+    EXPECT_EQ(readBytes(done), "#2024-03-05/14:30:00/and a tick\r\n");
+
+    // The next start still cannot read the list, and shows what was kept beside it.
+    TriviaList next;
+    EXPECT_THROW(next.loadTrivia(todo, utf8), Error);
+    EXPECT_EQ(next.rows(), (Rows{{"typed after the failed load", false}}));
+    next.add("second session");
+    next.commitTrivia(done, now, utf8);
+    EXPECT_EQ(readBytes(side), "typed after the failed load\r\nsecond session\r\n");
+    EXPECT_EQ(readBytes(todo), bytes);
+}
+
+TEST_F(TriviaFiles, ListAndSideFileBothUndecodableWriteNothing) {
+    const std::string bytes = readBytes(fixture("text/invalid_utf8.lst"));
+    const std::filesystem::path side = folder / "todo.lst.unsaved";
+    writeBytes(todo, bytes);
+    writeBytes(side, bytes);
+    writeBytes(done, "");
+    TriviaList list;
+    EXPECT_THROW(list.loadTrivia(todo, utf8), Error);
+    list.add("typed");
+    EXPECT_FALSE(list.commitTrivia(done, now, utf8));
+    EXPECT_EQ(readBytes(todo), bytes);
+    EXPECT_EQ(readBytes(side), bytes);
+}
+
+TEST_F(TriviaFiles, ListNeverLoadedIsNeverCommitted) {
+    writeBytes(todo, "keep me\r\n");
+    writeBytes(done, "");
+    TriviaList list = listOf({{"finished", true}});
+    EXPECT_FALSE(list.commitTrivia(done, now, utf8));
+    EXPECT_EQ(readBytes(todo), "keep me\r\n");
     EXPECT_EQ(readBytes(done), "");
 }
 
@@ -229,7 +266,7 @@ TEST_F(TriviaFiles, CaptionTheCodePageCannotHoldWritesNothing) {
     list.loadTrivia(todo, gbk);
     list.setTicked(0, true);
     list.add("smile \xF0\x9F\x98\x80");
-    EXPECT_THROW(list.commitTrivia(todo, done, now, gbk), Error);
+    EXPECT_THROW(list.commitTrivia(done, now, gbk), Error);
     EXPECT_EQ(readBytes(todo), "\xD6\xD0\xCE\xC4\r\n");
     EXPECT_EQ(readBytes(done), "");
     EXPECT_EQ(list.size(), 2u);
@@ -237,7 +274,11 @@ TEST_F(TriviaFiles, CaptionTheCodePageCannotHoldWritesNothing) {
 
 TEST_F(TriviaFiles, FailedListWriteNeverLogsARowTwice) {
     writeBytes(done, "");
-    TriviaList list = listOf({{"finished", true}, {"open", false}});
+    TriviaList list;
+    EXPECT_THROW(list.loadTrivia(todo, utf8), Error); // missing: created by the commit
+    list.add("finished");
+    list.setTicked(0, true);
+    list.add("open");
     // A folder in the list file's place makes the replacement fail.
     std::filesystem::create_directories(todo / "blocker");
     EXPECT_THROW(commit(list), Error);

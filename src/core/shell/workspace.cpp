@@ -1,0 +1,83 @@
+#include "core/shell/workspace.h"
+
+#include "core/calendar/reminders.h"
+#include "core/shell/data_paths.h"
+#include "core/trivia/day_log.h"
+
+#include <utility>
+
+namespace kelvaro {
+
+Workspace::Workspace(std::filesystem::path root)
+    : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)) {}
+
+std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) const {
+    return root_.empty() ? dataFile : root_ / dataFile;
+}
+
+void Workspace::applyCodePage() {
+    if (settings_.codePage.empty())
+        settings_.codePage = CodePage::localeDefault();
+    codePage_ = CodePage(settings_.codePage);
+}
+
+void Workspace::loadTrivia() {
+    trivia_.loadTrivia(pathOf(dataPaths::todo), codePage_);
+}
+
+bool Workspace::commitTrivia(const LocalDateTime& now) {
+    return trivia_.commitTrivia(pathOf(dataPaths::done), now, codePage_);
+}
+
+void Workspace::loadPlaces() {
+    try {
+        placesDocument_.load();
+    } catch (...) {
+        // The list shows what the document holds instead: the side file's places, or none.
+        placesEditor_.loadPlacesList();
+        throw;
+    }
+    placesEditor_.loadPlacesList();
+}
+
+void Workspace::savePlaces() {
+    placesDocument_.save();
+}
+
+void Workspace::takePlaceChoiceFromSettings() {
+    placeChoice_.current = settings_.curPlace;
+    placeChoice_.placeConcerned = settings_.tasksUsePlace;
+}
+
+void Workspace::putPlaceChoiceIntoSettings() {
+    settings_.curPlace = placeChoice_.current;
+    settings_.tasksUsePlace = placeChoice_.placeConcerned;
+}
+
+void Workspace::closeDay(const LocalDateTime& now) {
+    kelvaro::closeDay(pathOf(dataPaths::done), pathOf(dataPaths::allDone), now, codePage_);
+}
+
+void Workspace::loadAnniversaries() {
+    anniversaries_.loadAnniversaries(pathOf(dataPaths::anniversaries), codePage_);
+}
+
+bool Workspace::saveAnniversaries() {
+    return anniversaries_.saveAnniversaries(codePage_);
+}
+
+void Workspace::refreshReminders(const LocalDateTime& now) {
+    reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), now);
+}
+
+EssayInput Workspace::essayInput(const LocalDateTime& now, std::string_view shortDate) const {
+    EssayInput input;
+    input.dateLabel = lunarTodayText(shortDate, now);
+    input.reminderLines = reminderLines_;
+    input.triviaRows.reserve(trivia_.size());
+    for (const TriviaRow& row : trivia_.rows())
+        input.triviaRows.push_back({row.caption, row.ticked});
+    return input;
+}
+
+} // namespace kelvaro

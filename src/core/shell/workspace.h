@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/calendar/anniversary_list.h"
+#include "core/essay/compose_essay.h"
+#include "core/places/open_place_names.h"
+#include "core/places/place_choice.h"
+#include "core/places/places_document.h"
+#include "core/places/places_editor.h"
+#include "core/places/places_list.h"
+#include "core/shell/clock.h"
+#include "core/shell/settings.h"
+#include "core/text/code_page.h"
+#include "core/trivia/trivia_list.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro {
+
+// The program's data for the life of the process: every list and document, the code page
+// they are read in, where the user is, and the reminder lines. The main window runs the
+// start-up and save steps as calls into it; each page is handed the part it shows.
+class Workspace final {
+public:
+    // Every data file is addressed below `root` (the working directory when empty).
+    explicit Workspace(std::filesystem::path root = {});
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    std::filesystem::path pathOf(const std::filesystem::path& dataFile) const;
+
+    Settings& settings() { return settings_; }
+    // The code page setting, or the locale's when it names none.
+    void applyCodePage();
+    const CodePage& codePage() const { return codePage_; }
+
+    TriviaList& trivia() { return trivia_; }
+    void loadTrivia();
+    // False when the list may not be written (never loaded, or its files both fail).
+    bool commitTrivia(const LocalDateTime& now);
+
+    PlacesDocument& placesDocument() { return placesDocument_; }
+    PlacesList& placesList() { return placesList_; }
+    PlacesEditor& placesEditor() { return placesEditor_; }
+    OpenPlaceNames& openPlaceNames() { return openPlaceNames_; }
+    PlaceChoice& placeChoice() { return placeChoice_; }
+    void loadPlaces();
+    void savePlaces();
+    // The stored choice of the settings, taken over at start-up and written at every save.
+    void takePlaceChoiceFromSettings();
+    void putPlaceChoiceIntoSettings();
+
+    // Yesterday's records leave the day log before anything counts today's.
+    void closeDay(const LocalDateTime& now);
+
+    AnniversaryList& anniversaries() { return anniversaries_; }
+    void loadAnniversaries();
+    bool saveAnniversaries();
+
+    // RefreshReminders: the reminder lines for the moment.
+    void refreshReminders(const LocalDateTime& now);
+    const std::vector<std::string>& reminderLines() const { return reminderLines_; }
+
+    // What the essay shows at the moment; the locale writes the date.
+    EssayInput essayInput(const LocalDateTime& now, std::string_view shortDate) const;
+
+private:
+    std::filesystem::path root_;
+    Settings settings_;
+    CodePage codePage_;
+    TriviaList trivia_;
+    PlacesDocument placesDocument_;
+    PlacesList placesList_;
+    PlacesEditor placesEditor_{placesDocument_, placesList_};
+    OpenPlaceNames openPlaceNames_;
+    PlaceChoice placeChoice_;
+    AnniversaryList anniversaries_;
+    std::vector<std::string> reminderLines_;
+};
+
+} // namespace kelvaro
