@@ -1,14 +1,15 @@
 #pragma once
 
-// Internal to the XML layer: pugixml frees a node when it is removed, but handles on removed
-// elements must stay usable (a removed place is still read after its removal, a removed job
-// still shows in the tree). Removed elements are therefore moved under a holder element at
-// the end of the document, which the document never saves.
+// Internal to the XML layer, never included outside src/core/xml: pugixml frees a node when it
+// is removed, but handles on removed elements must stay usable (a removed place is still read
+// after its removal, a job dragged out of the tree is inserted again elsewhere). Removed
+// elements are therefore moved under a holder element at the end of the document, which the
+// document never saves and no handle ever sees as a parent.
 
 #include <pugixml.hpp>
 #include <string_view>
 
-namespace kelvaro {
+namespace kelvaro::detail {
 
 inline constexpr const char* detachedHolderName = "kelvaro:detached";
 
@@ -25,4 +26,4 @@ inline pugi::xml_node detachedHolder(const pugi::xml_node& anyNode) {
     return document.append_child(detachedHolderName);
 }
 
-} // namespace kelvaro
+} // namespace kelvaro::detail

@@ -329,7 +329,7 @@ std::string XmlDocument::serialize() const {
     StringWriter writer(body);
     const unsigned flags = indented_ ? pugi::format_indent : pugi::format_raw;
     for (pugi::xml_node node = document_->first_child(); node; node = node.next_sibling()) {
-        if (isDetachedHolder(node))
+        if (detail::isDetachedHolder(node))
             continue;
         node.print(writer, indent_.c_str(), flags, pugi::encoding_utf8);
     }
@@ -366,7 +366,7 @@ XmlElement XmlDocument::documentElement() const {
     if (!loaded_)
         return XmlElement();
     pugi::xml_node root = document_->document_element();
-    if (!root || isDetachedHolder(root))
+    if (!root || detail::isDetachedHolder(root))
         return XmlElement();
     return XmlElement(root.internal_object());
 }
@@ -378,7 +378,7 @@ XmlElement XmlDocument::ensureDocumentElement(std::string_view tag) {
         return root;
     const std::string name(tag);
     pugi::xml_node last = document_->last_child();
-    pugi::xml_node root = last && isDetachedHolder(last)
+    pugi::xml_node root = last && detail::isDetachedHolder(last)
                               ? document_->insert_child_before(name.c_str(), last)
                               : document_->append_child(name.c_str());
     return XmlElement(root.internal_object());

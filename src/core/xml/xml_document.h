@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+// internal: the type of the document's private tree. Nothing outside src/core/xml names a
+// pugixml type.
 namespace pugi {
 class xml_document;
 }

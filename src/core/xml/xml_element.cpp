@@ -30,7 +30,7 @@ std::string XmlElement::name() const {
 
 XmlElement XmlElement::parent() const {
     pugi::xml_node p = node(node_).parent();
-    if (!p || p.type() != pugi::node_element || isDetachedHolder(p))
+    if (!p || p.type() != pugi::node_element || detail::isDetachedHolder(p))
         return XmlElement();
     return XmlElement(p.internal_object());
 }
@@ -98,7 +98,7 @@ std::vector<XmlElement> XmlElement::children(std::string_view tag) const {
     std::vector<XmlElement> result;
     for (const pugi::xml_node& c : node(node_).children())
         if (hasTag(c, tag))
-            result.emplace_back(c.internal_object());
+            result.push_back(XmlElement(c.internal_object()));
     return result;
 }
 
@@ -141,7 +141,7 @@ bool XmlElement::removeChild(XmlElement child) const {
     pugi::xml_node c = node(child.node_);
     if (!c || c.parent() != node(node_))
         return false;
-    return static_cast<bool>(detachedHolder(node(node_)).append_move(c));
+    return static_cast<bool>(detail::detachedHolder(node(node_)).append_move(c));
 }
 
 } // namespace kelvaro

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+// internal: the type of the handle's private pointer. Nothing outside src/core/xml names a
+// pugixml type.
 namespace pugi {
 struct xml_node_struct;
 }
@@ -21,13 +23,14 @@ namespace kelvaro {
 class XmlElement final {
 public:
     XmlElement() = default;
-    explicit XmlElement(pugi::xml_node_struct* node) : node_(node) {}
 
     bool isNull() const { return node_ == nullptr; }
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const XmlElement&) const = default;
 
     std::string name() const;
+    // The parent element; a null handle for the root and for an element taken out of its
+    // parent.
     XmlElement parent() const;
 
     // Adds the attribute with empty text when it is missing.
@@ -60,9 +63,11 @@ public:
     // it) but no longer belongs to what the document saves.
     bool removeChild(XmlElement child) const;
 
-    pugi::xml_node_struct* internalNode() const { return node_; }
-
 private:
+    // Only the XML layer hands out handles on the nodes of its documents.
+    friend class XmlDocument;
+    explicit XmlElement(pugi::xml_node_struct* node) : node_(node) {}
+
     pugi::xml_node_struct* node_ = nullptr;
 };
 
