@@ -36,6 +36,11 @@ public:
     Item insert(std::size_t index) const { return Item(parent_.insertChild(itemTag_, index)); }
     // Removes the index-th item.
     void remove(std::size_t index) const { parent_.removeChild(parent_.child(itemTag_, index)); }
+    // The index under which operator[] finds the item; -1 when it is not one of the items.
+    int indexOf(const Item& item) const {
+        const XmlElement e = item.element();
+        return e.parent() == parent_ ? e.indexInParent(itemTag_) : -1;
+    }
 
 private:
     XmlElement parent_;

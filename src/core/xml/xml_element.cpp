@@ -144,4 +144,78 @@ bool XmlElement::removeChild(XmlElement child) const {
     return static_cast<bool>(detail::detachedHolder(node(node_)).append_move(c));
 }
 
+bool XmlElement::detach() const {
+    const XmlElement p = parent();
+    return p && p.removeChild(*this);
+}
+
+int XmlElement::indexInParent() const {
+    const XmlElement p = parent();
+    if (!p)
+        return -1;
+    int index = 0;
+    for (const pugi::xml_node& c : node(p.node_).children()) {
+        if (c.internal_object() == node_)
+            return index;
+        if (c.type() == pugi::node_element)
+            ++index;
+    }
+    return -1;
+}
+
+int XmlElement::indexInParent(std::string_view tag) const {
+    const XmlElement p = parent();
+    if (!p || !hasTag(node(node_), tag))
+        return -1;
+    int index = 0;
+    for (const pugi::xml_node& c : node(p.node_).children()) {
+        if (c.internal_object() == node_)
+            return index;
+        if (hasTag(c, tag))
+            ++index;
+    }
+    return -1;
+}
+
+bool XmlElement::contains(XmlElement other) const {
+    if (!node_)
+        return false;
+    for (pugi::xml_node n = node(other.node_); n; n = n.parent())
+        if (n.internal_object() == node_)
+            return true;
+    return false;
+}
+
+// pugixml refuses the same moves by returning a null node; checking first gives the user a
+// reason and makes sure nothing has been unlinked when the refusal comes.
+void XmlElement::checkMove(XmlElement moved) const {
+    if (!node_ || !moved.node_)
+        throw Error("Cannot move a missing element");
+    if (node(node_).root() != node(moved.node_).root())
+        throw Error("Cannot move an element into another document");
+    if (moved.contains(*this))
+        throw Error("Cannot move an element into its own subtree");
+}
+
+void XmlElement::insertBefore(XmlElement moved, XmlElement reference) const {
+    checkMove(moved);
+    if (!reference) {
+        if (!node(node_).append_move(node(moved.node_)))
+            throw Error("Cannot move the element here");
+        return;
+    }
+    if (node(reference.node_).parent() != node(node_))
+        throw Error("The element to insert before is not a child of this element");
+    if (moved == reference)
+        return;
+    if (!node(node_).insert_move_before(node(moved.node_), node(reference.node_)))
+        throw Error("Cannot move the element here");
+}
+
+void XmlElement::prependChild(XmlElement moved) const {
+    checkMove(moved);
+    if (!node(node_).prepend_move(node(moved.node_)))
+        throw Error("Cannot move the element here");
+}
+
 } // namespace kelvaro

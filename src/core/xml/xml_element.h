@@ -32,6 +32,16 @@ public:
     // The parent element; a null handle for the root and for an element taken out of its
     // parent.
     XmlElement parent() const;
+    // The position among the parent's element children, counting from 0. Text, comments and
+    // processing instructions are not counted, since a tree of elements does not show them;
+    // -1 without a parent.
+    int indexInParent() const;
+    // The position among the parent's children that carry the tag, which is how an
+    // XmlCollection over the parent indexes it; -1 without a parent or when this element's own
+    // tag is another.
+    int indexInParent(std::string_view tag) const;
+    // True when node is this element or lies anywhere in its subtree.
+    bool contains(XmlElement node) const;
 
     // Adds the attribute with empty text when it is missing.
     std::string attribute(std::string_view name) const;
@@ -62,11 +72,28 @@ public:
     // not one of them. The removed element stays alive (handles on it still read and write
     // it) but no longer belongs to what the document saves.
     bool removeChild(XmlElement child) const;
+    // Takes this element out of its parent, as removeChild does; false when it has no parent
+    // (the root, or an element already taken out).
+    bool detach() const;
+
+    // Moving an existing element: node may be attached anywhere in this element's document or
+    // taken out of it earlier. It keeps its whole subtree and its attributes in their order, and
+    // every handle on it or below it stays valid. A move that would put node inside its own
+    // subtree, or into another document, throws Error and leaves the document unchanged, so a
+    // drop onto the wrong spot can never cut a branch loose from the tree.
+    //
+    // Moves node to just before reference, which must be a child of this element (Error
+    // otherwise); a null reference puts it after the last child.
+    void insertBefore(XmlElement node, XmlElement reference) const;
+    // Moves node to be the first child of this element.
+    void prependChild(XmlElement node) const;
 
 private:
     // Only the XML layer hands out handles on the nodes of its documents.
     friend class XmlDocument;
     explicit XmlElement(pugi::xml_node_struct* node) : node_(node) {}
+
+    void checkMove(XmlElement node) const;
 
     pugi::xml_node_struct* node_ = nullptr;
 };
