@@ -3,13 +3,14 @@
 #include "core/shell/clock.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
+#include "ui/lists/row_list_view.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/refresh_after.h"
-#include "ui/trivia/todo_list_view.h"
 #include "ui/trivia/trivia_model.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +26,15 @@ TriviaPage::TriviaPage(TriviaList& list, MessageService& messages, const Clock& 
     setObjectName(QStringLiteral("ListTodoGroupBox"));
 
     model_ = new TriviaModel(list_, this);
-    todoListView_ = new TodoListView(this);
+    todoListView_ = new RowListView(this);
+    todoListView_->setObjectName(QStringLiteral("TodoListView"));
+    todoListView_->horizontalHeader()->hide();
+    todoListView_->horizontalHeader()->setStretchLastSection(true);
+    todoListView_->setRowDragButton(Qt::LeftButton);
+    todoListView_->setAcceptsRowDrops(true);
     todoListView_->setModel(model_);
-    connect(todoListView_, &TodoListView::rowDropped, this, &TriviaPage::todoListViewDragDrop);
+    // A row dropped in the list reorders it through the model; the essay follows.
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &TriviaPage::triviaChanged);
 
     auto* newTodoLabel = new QLabel(QStringLiteral("New To Dos:"), this);
     newTodo_ = new QLineEdit(this);
@@ -82,7 +89,7 @@ void TriviaPage::commitTrivia() {
 
 void TriviaPage::saveTodoButtonClick() {
     guarded(messages_, [&] {
-        switch (list_.add(newTodo_->text().toStdString())) {
+        switch (model_->add(newTodo_->text().toStdString())) {
         case AddOutcome::Added:
             newTodo_->clear();
             break;
@@ -101,8 +108,10 @@ void TriviaPage::deleteTodoClick() {
     guarded(messages_, [&] {
         const QModelIndexList selected = todoListView_->selectionModel()->selectedRows();
         if (!selected.isEmpty()) {
-            list_.remove(static_cast<std::size_t>(selected.first().row()));
-            refreshRows();
+            // Removing the current row would make the view select the next one; a deleted
+            // row leaves no row selected.
+            todoListView_->selectionModel()->clearCurrentIndex();
+            model_->removeRow(selected.first().row());
             emit triviaChanged();
         }
         newTodo_->clear();
@@ -111,24 +120,6 @@ void TriviaPage::deleteTodoClick() {
 
 void TriviaPage::cleanUpTodoBtnClick() {
     guarded(messages_, [&] { commitTrivia(); });
-}
-
-void TriviaPage::todoListViewDragDrop(int from, int targetRow) {
-    guarded(messages_, [&] {
-        list_.moveRow(static_cast<std::size_t>(from),
-                      targetRow < 0
-                          ? std::nullopt
-                          : std::optional<std::size_t>(static_cast<std::size_t>(targetRow)));
-        refreshRows();
-        // The moved row stays selected where it landed.
-        int landed = targetRow;
-        if (targetRow < 0)
-            landed = model_->rowCount() - 1;
-        else if (targetRow > from)
-            landed = targetRow - 1;
-        todoListView_->selectRow(landed);
-        emit triviaChanged();
-    });
 }
 
 } // namespace kelvaro

@@ -11,7 +11,7 @@ namespace kelvaro {
 class Clock;
 class CodePage;
 class MessageService;
-class TodoListView;
+class RowListView;
 class TriviaList;
 class TriviaModel;
 
@@ -36,13 +36,12 @@ public:
 
     // The essay controller connects this button to its apply action.
     QPushButton* updateToDesktopButton() const { return updateToDesktop_; }
-    TodoListView* todoListView() const { return todoListView_; }
+    RowListView* todoListView() const { return todoListView_; }
 
 public slots:
     void saveTodoButtonClick();
     void deleteTodoClick();
     void cleanUpTodoBtnClick();
-    void todoListViewDragDrop(int from, int targetRow);
 
 signals:
     // After every commit, delete and move, for whoever shows the rows elsewhere.
@@ -55,7 +54,7 @@ private:
     const CodePage& codePage_;
 
     TriviaModel* model_ = nullptr;
-    TodoListView* todoListView_ = nullptr;
+    RowListView* todoListView_ = nullptr;
     QLineEdit* newTodo_ = nullptr;
     QPushButton* saveTodoButton_ = nullptr;
     QPushButton* deleteTodo_ = nullptr;

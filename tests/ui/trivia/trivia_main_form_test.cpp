@@ -1,5 +1,5 @@
 #include "support/main_form_harness.h"
-#include "ui/trivia/todo_list_view.h"
+#include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_page.h"
 
 #include <QFile>

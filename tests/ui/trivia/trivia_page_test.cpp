@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -39,7 +40,26 @@ private:
             qFatal("no child %s", name);
         return widget;
     }
-    TodoListView* view() { return child<TodoListView>("TodoListView"); }
+    RowListView* view() { return child<RowListView>("TodoListView"); }
+    // A drag of row `from` as the left-button press starts it (the row selected), dropped
+    // on row `target`, or below the last row for -1. Returns whether the view took it.
+    bool dropRow(int from, int target) {
+        view()->selectRow(from);
+        QAbstractItemModel* model = view()->model();
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(from, 0)}));
+        const QRect last = view()->visualRect(model->index(model->rowCount() - 1, 0));
+        const QPoint at = target >= 0 ? view()->visualRect(model->index(target, 0)).center()
+                                      : QPoint(last.center().x(), last.bottom() + 8);
+        if (view()->indexAt(at).row() != target)
+            qFatal("drop point misses row %d", target);
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view()->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view()->viewport(), &drop);
+        return drop.isAccepted();
+    }
     QLineEdit* newTodo() { return child<QLineEdit>("NewTodo"); }
     void click(const char* button) {
         QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
@@ -121,7 +141,7 @@ private slots:
                 QVERIFY(!background.isValid());
         }
         // The colour follows the index, not the row's content.
-        page_->todoListViewDragDrop(0, 2);
+        QVERIFY(dropRow(0, 2));
         QVERIFY(!view()->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
         QVERIFY(view()->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
     }
@@ -184,6 +204,20 @@ private slots:
         QTest::keyClicks(newTodo(), QStringLiteral("c"));
         click("SaveTodoButton");
         QCOMPARE(messages_.informations, QStringList{QStringLiteral("Events already exists!")});
+    // Add commits at once: the ticked rows leave and the new one comes, row by row, so the
+    // row the user had selected stays selected.
+    void selectionStaysOnItsRowThroughAddAndCommit() {
+        view()->selectRow(3);
+        QAbstractItemModel* model = view()->model();
+        QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QTest::keyClicks(newTodo(), QStringLiteral("f"));
+        click("SaveTodoButton");
+        QCOMPARE(shownCaptions(), (QStringList{"b", "c", "d", "e", "f"}));
+        const QModelIndexList selected = view()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("d"));
+    }
+
         QCOMPARE(newTodo()->text(), QStringLiteral("c"));
         QCOMPARE(shownCaptions(), (QStringList{"a", "b", "d", "e"}));
         QCOMPARE(readFile(QStringLiteral("dat/done.lst")),
@@ -230,7 +264,7 @@ private slots:
         QFETCH(QStringList, order);
         QFETCH(int, selected);
         list_.setTicked(static_cast<std::size_t>(from), true);
-        view()->dropRow(from, target);
+        QVERIFY(dropRow(from, target));
         QCOMPARE(captions(), order);
         QCOMPARE(shownCaptions(), order);
         QVERIFY(list_.rows()[static_cast<std::size_t>(selected)].ticked);
@@ -262,7 +296,7 @@ private slots:
         const QPoint start =
             onRow ? second.center() : QPoint(second.center().x(), view()->viewport()->height() - 3);
         QVERIFY(onRow == view()->indexAt(start).isValid());
-        QSignalSpy started(view(), &TodoListView::dragStarted);
+        QSignalSpy started(view(), &RowListView::rowDragStarted);
         QTest::mousePress(view()->viewport(), button, {}, start);
         QTest::mouseMove(view()->viewport(), start + QPoint(distance, 0));
         QTest::mouseRelease(view()->viewport(), button, {}, start + QPoint(distance, 0));
