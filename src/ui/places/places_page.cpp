@@ -6,25 +6,15 @@
 #include "ui/shell/message_service.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace kelvaro {
 
-const QString PlacesPage::rowMimeType = QStringLiteral("application/x-kelvaro-places-row");
-
 namespace {
-
-const QColor moneyGreen(192, 220, 192);
 
 constexpr std::array<int, 7> dayColumns{88, 176, 264, 352, 440, 536, 632};
 constexpr std::array<int, 4> slotTops{316, 350, 388, 423};
@@ -49,33 +39,33 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
       messages_(messages) {
     setObjectName(QStringLiteral("EditPlacesGroupBox"));
 
-    placesEditView_ = new QTableWidget(0, 2, this);
+    model_ = new PlacesModel(list_, this);
+    placesEditView_ = new RowListView(this);
     placesEditView_->setObjectName(QStringLiteral("PlacesEditView"));
+    placesEditView_->setModel(model_);
     placesEditView_->setGeometry(4, 20, 729, 200);
-    placesEditView_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Add-ons")});
     placesEditView_->setColumnWidth(0, 210);
     placesEditView_->setColumnWidth(1, 520);
     // The two columns fill the view but for the frame; a scroll bar for those pixels is noise.
     placesEditView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     placesEditView_->horizontalHeader()->setSectionsClickable(false);
     placesEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    placesEditView_->verticalHeader()->hide();
     placesEditView_->verticalHeader()->setDefaultSectionSize(20);
-    placesEditView_->setShowGrid(true);
-    placesEditView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    placesEditView_->setSelectionMode(QAbstractItemView::SingleSelection);
-    placesEditView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    placesEditView_->setSortingEnabled(false);
-    placesEditView_->setWordWrap(false);
-    placesEditView_->installEventFilter(this);
-    placesEditView_->viewport()->installEventFilter(this);
+    // A row is dragged with the right button onto the name or the included places; the
+    // left button selects and shows.
+    placesEditView_->setRowDragButton(Qt::RightButton);
+    placesEditView_->setDefaultDropAction(Qt::CopyAction);
+    connect(placesEditView_, &RowListView::released, this, &PlacesPage::placesEditViewReleased);
+    connect(placesEditView_, &RowListView::returnPressed, this,
+            &PlacesPage::placesEditViewKeyPress);
+    connect(placesEditView_, &RowListView::entered, this,
+            [this] { editor_.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList); });
 
     addLabel(this, "PlaceNameLabel", QStringLiteral("Name"), 24, 230);
-    placeName_ = new QLineEdit(this);
+    placeName_ = new RowDropZone<QLineEdit>(this);
     placeName_->setObjectName(QStringLiteral("PlaceName"));
     placeName_->setGeometry(24, 248, 137, 21);
-    placeName_->installEventFilter(this);
-    placeName_->setAcceptDrops(true);
+    placeName_->acceptRows(rowMimeType, [this](int) { placeNameDragDrop(); });
 
     addLabel(this, "PlaceCommentLabel", QStringLiteral("Add-ons"), 192, 230);
     placeComment_ = new QLineEdit(this);
@@ -112,15 +102,12 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
     addLabel(this, "IncPlaceLabel", QStringLiteral("This Place Includes:"), 8, 486);
     addLabel(this, "Label2", QStringLiteral("(drag from the list "), 8, 504);
     addLabel(this, "Label3", QStringLiteral("above by right button)"), 8, 520);
-    includePlaceListView_ = new QListWidget(this);
+    includePlaceListView_ = new RowDropZone<QListWidget>(this);
     includePlaceListView_->setObjectName(QStringLiteral("IncludePlaceListView"));
     includePlaceListView_->setGeometry(192, 470, 529, 73);
     includePlaceListView_->setSelectionMode(QAbstractItemView::SingleSelection);
     includePlaceListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    includePlaceListView_->setAcceptDrops(true);
-    includePlaceListView_->viewport()->setAcceptDrops(true);
-    includePlaceListView_->installEventFilter(this);
-    includePlaceListView_->viewport()->installEventFilter(this);
+    includePlaceListView_->acceptRows(rowMimeType, [this](int) { includePlaceListViewDragDrop(); });
 
     addPlaceBtn_ = new QPushButton(QStringLiteral("Add"), this);
     addPlaceBtn_->setObjectName(QStringLiteral("AddPlaceBtn"));
@@ -145,6 +132,10 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
         editor_.setComment(text.toStdString());
         spinEdit1Change();
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == includePlaceListView_)
+            editor_.setDeleteTarget(PlacesEditor::DeleteTarget::IncludedList);
+    });
     connect(addPlaceBtn_, &QPushButton::clicked, this, &PlacesPage::addPlaceBtnClick);
     connect(placeDelBtn_, &QPushButton::clicked, this, &PlacesPage::placeDelBtnClick);
     connect(placeUpdateBtn_, &QPushButton::clicked, this, &PlacesPage::placeUpdateBtnClick);
@@ -165,27 +156,11 @@ void PlacesPage::refresh() {
 }
 
 void PlacesPage::refreshList() {
-    const auto& rows = list_.rows();
-    const int count = static_cast<int>(rows.size());
-    if (placesEditView_->rowCount() != count)
-        placesEditView_->setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        const PlacesList::Row& data = rows[static_cast<std::size_t>(row)];
-        const QString texts[2] = {fromUtf8(data.caption), fromUtf8(data.note)};
-        for (int column = 0; column < 2; ++column) {
-            QTableWidgetItem* cell = placesEditView_->item(row, column);
-            if (!cell) {
-                cell = new QTableWidgetItem;
-                placesEditView_->setItem(row, column, cell);
-            }
-            cell->setText(texts[column]);
-            // Every second row (the second, the fourth, ...) is money green.
-            if (row % 2 == 1)
-                cell->setBackground(moneyGreen);
-            else
-                cell->setBackground(QBrush());
-        }
-    }
+    model_->refresh();
+}
+
+void PlacesPage::setDragRunner(RowListView::DragRunner runner) {
+    placesEditView_->setDragRunner(std::move(runner));
 }
 
 void PlacesPage::refreshEditor() {
@@ -249,7 +224,7 @@ void PlacesPage::placeDelBtnClick() {
         case PlacesEditor::DeleteResult::PlaceDeleted:
             // The list was rebuilt: no row is selected any more.
             placesEditView_->clearSelection();
-            placesEditView_->setCurrentItem(nullptr);
+            placesEditView_->setCurrentIndex({});
             break;
         case PlacesEditor::DeleteResult::Nothing:
             break;
@@ -263,42 +238,27 @@ void PlacesPage::placeUpdateBtnClick() {
     refresh();
 }
 
-void PlacesPage::startRowDrag(int row) {
-    auto* data = new QMimeData;
-    data->setData(rowMimeType, QByteArray::number(row));
-    if (dragRunner_) {
-        dragRunner_(data);
-        delete data;
-        return;
+void PlacesPage::placesEditViewReleased(bool onRow) {
+    // A click on empty space leaves no row selected and clears the editor.
+    if (!onRow) {
+        placesEditView_->clearSelection();
+        placesEditView_->setCurrentIndex({});
     }
-    auto* drag = new QDrag(placesEditView_);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    placesEditViewClick();
 }
 
-bool PlacesPage::handleDrag(QWidget* target, QEvent* event) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    // Only rows of the places list are taken, by either target.
-    const bool fromPlacesList = drop->mimeData() && drop->mimeData()->hasFormat(rowMimeType);
-    if (!fromPlacesList) {
-        drop->ignore();
-        return true;
-    }
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (event->type() != QEvent::Drop)
-        return true;
-    if (target == placeName_) {
-        guarded(messages_, [&] {
-            editor_.showSelectedPlace(selectedRow());
-            editor_.clearModified();
-        });
-        refresh();
-    } else {
-        guarded(messages_, [&] { editor_.dropOnIncluded(selectedRow()); });
-        refreshEditor();
-    }
-    return true;
+void PlacesPage::placeNameDragDrop() {
+    guarded(messages_, [&] {
+        editor_.showSelectedPlace(selectedRow());
+        editor_.clearModified();
+    });
+    refresh();
+}
+
+void PlacesPage::includePlaceListViewDragDrop() {
+    // The entry comes from the selected row, which the right-button press selected.
+    guarded(messages_, [&] { editor_.dropOnIncluded(selectedRow()); });
+    refreshEditor();
 }
 
 void PlacesPage::changeEvent(QEvent* event) {
@@ -308,72 +268,6 @@ void PlacesPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             label->adjustSize();
-}
-
-bool PlacesPage::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn) {
-        if (watched == placesEditView_)
-            editor_.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList);
-        else if (watched == includePlaceListView_)
-            editor_.setDeleteTarget(PlacesEditor::DeleteTarget::IncludedList);
-        return false;
-    }
-    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
-        if (watched == placeName_)
-            return handleDrag(placeName_, event);
-        if (watched == includePlaceListView_->viewport())
-            return handleDrag(includePlaceListView_, event);
-        return false;
-    }
-    if (watched == placesEditView_ && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            placesEditViewKeyPress();
-            return true;
-        }
-        return false;
-    }
-    if (watched != placesEditView_->viewport())
-        return false;
-
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (type) {
-    case QEvent::MouseButtonPress:
-        dragRow_ = -1;
-        if (mouse->button() == Qt::RightButton) {
-            const QModelIndex index = placesEditView_->indexAt(mouse->position().toPoint());
-            if (index.isValid()) {
-                dragRow_ = index.row();
-                dragStart_ = mouse->position().toPoint();
-            }
-        }
-        return false;
-    case QEvent::MouseMove:
-        if (!(mouse->buttons() & Qt::RightButton) || dragRow_ < 0)
-            return false;
-        if ((mouse->position().toPoint() - dragStart_).manhattanLength() >=
-            QApplication::startDragDistance()) {
-            const int row = dragRow_;
-            dragRow_ = -1;
-            startRowDrag(row);
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::RightButton)
-            dragRow_ = -1;
-        if (mouse->button() == Qt::LeftButton) {
-            // A click on empty space leaves no row selected and clears the editor.
-            if (!placesEditView_->indexAt(mouse->position().toPoint()).isValid()) {
-                placesEditView_->clearSelection();
-                placesEditView_->setCurrentItem(nullptr);
-            }
-            placesEditViewClick();
-        }
-        return false;
-    default:
-        return false;
-    }
 }
 
 } // namespace kelvaro

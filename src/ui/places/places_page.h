@@ -1,17 +1,18 @@
 #pragma once
 
+#include "ui/lists/row_drop_zone.h"
+#include "ui/lists/row_list_view.h"
+#include "ui/places/places_model.h"
+
 #include <QGroupBox>
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMimeData;
 class QPushButton;
-class QTableWidget;
 
 namespace kelvaro {
 
@@ -27,7 +28,7 @@ class PlacesPage final : public QGroupBox {
     Q_OBJECT
 public:
     // The format of a places-list row being dragged (its row index).
-    static const QString rowMimeType;
+    static inline const QString& rowMimeType = PlacesModel::rowMimeType;
 
     PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& messages,
                QWidget* parent = nullptr);
@@ -36,8 +37,7 @@ public:
     void refresh();
 
     // The drag of a row normally runs Qt's drag loop; tests replace it to see what starts.
-    using DragRunner = std::function<void(QMimeData*)>;
-    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+    void setDragRunner(RowListView::DragRunner runner);
 
     std::optional<std::size_t> selectedRow() const;
 
@@ -49,30 +49,28 @@ public slots:
     void placeUpdateBtnClick();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void refreshList();
     void refreshEditor();
     void refreshModified();
-    void startRowDrag(int row);
-    bool handleDrag(QWidget* target, QEvent* event);
+    void placesEditViewReleased(bool onRow);
+    void placeNameDragDrop();
+    void includePlaceListViewDragDrop();
     void spinEdit1Change();
 
     PlacesEditor& editor_;
     PlacesList& list_;
     MessageService& messages_;
-    DragRunner dragRunner_;
-    QPoint dragStart_;
-    int dragRow_ = -1;
     bool refreshing_ = false;
 
-    QTableWidget* placesEditView_ = nullptr;
-    QLineEdit* placeName_ = nullptr;
+    PlacesModel* model_ = nullptr;
+    RowListView* placesEditView_ = nullptr;
+    RowDropZone<QLineEdit>* placeName_ = nullptr;
     QLineEdit* placeComment_ = nullptr;
     std::array<ClampingSpinBox*, 28> spinEdits_{};
-    QListWidget* includePlaceListView_ = nullptr;
+    RowDropZone<QListWidget>* includePlaceListView_ = nullptr;
     QPushButton* addPlaceBtn_ = nullptr;
     QPushButton* placeDelBtn_ = nullptr;
     QPushButton* placeUpdateBtn_ = nullptr;

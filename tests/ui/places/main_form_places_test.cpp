@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
         QVERIFY(h.check()->isChecked());
         QCOMPARE(h.openNames(), QStringList{"Canteen"});
-        auto* view = h.form->findChild<QTableWidget*>(QStringLiteral("PlacesEditView"));
-        QCOMPARE(view->rowCount(), 2);
+        auto* view = h.form->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
+        QCOMPARE(view->model()->rowCount(), 2);
     }
 
     void saveWritesTheCurrentPlaceAndThePlacesFile() {

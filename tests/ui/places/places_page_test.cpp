@@ -14,7 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -69,7 +69,11 @@ struct Harness {
             qFatal("no control %s", name);
         return found;
     }
-    QTableWidget* placesView() { return child<QTableWidget>("PlacesEditView"); }
+    QTableView* placesView() { return child<QTableView>("PlacesEditView"); }
+    QString cell(int row, int column) {
+        return placesView()->model()->index(row, column).data().toString();
+    }
+    int rowCount() { return placesView()->model()->rowCount(); }
     QListWidget* includedView() { return child<QListWidget>("IncludePlaceListView"); }
     QLineEdit* placeName() { return child<QLineEdit>("PlaceName"); }
     QSpinBox* spin(int number) {
@@ -125,17 +129,18 @@ private slots:
         Harness h;
         QCOMPARE(h.page->objectName(), QStringLiteral("EditPlacesGroupBox"));
         QCOMPARE(h.page->title(), QStringLiteral("Setting Places"));
-        QTableWidget* view = h.placesView();
-        QCOMPARE(view->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
-        QCOMPARE(view->horizontalHeaderItem(1)->text(), QStringLiteral("Add-ons"));
+        QTableView* view = h.placesView();
+        QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Add-ons"));
         QCOMPARE(view->columnWidth(0), 210);
         QCOMPARE(view->columnWidth(1), 520);
         QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!view->horizontalHeader()->sectionsClickable());
-        QCOMPARE(view->rowCount(), 4);
-        QCOMPARE(view->item(1, 0)->text(), QStringLiteral("Market"));
-        QCOMPARE(view->item(1, 1)->text(), QStringLiteral("note of Market"));
+        QCOMPARE(h.rowCount(), 4);
+        QCOMPARE(h.cell(1, 0), QStringLiteral("Market"));
+        QCOMPARE(h.cell(1, 1), QStringLiteral("note of Market"));
 
         const QList<QPair<const char*, const char*>> labels{
             {"OpenLabel", "Open"},
@@ -182,7 +187,11 @@ private slots:
         const QColor moneyGreen(192, 220, 192);
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 2; ++column) {
-                const QBrush brush = h.placesView()->item(row, column)->background();
+                const QBrush brush = h.placesView()
+                                         ->model()
+                                         ->index(row, column)
+                                         .data(Qt::BackgroundRole)
+                                         .value<QBrush>();
                 QCOMPARE(brush.style() != Qt::NoBrush && brush.color() == moneyGreen, row % 2 == 1);
             }
     }
@@ -231,9 +240,9 @@ private slots:
         h.clickRow(0);
         h.placeName()->setText(QStringLiteral("Shop2"));
         h.clickRow(1);
-        QCOMPARE(h.placesView()->rowCount(), 5);
-        QCOMPARE(h.placesView()->item(4, 0)->text(), QStringLiteral("Shop2"));
-        QCOMPARE(h.placesView()->item(0, 0)->text(), QStringLiteral("Shop"));
+        QCOMPARE(h.rowCount(), 5);
+        QCOMPARE(h.cell(4, 0), QStringLiteral("Shop2"));
+        QCOMPARE(h.cell(0, 0), QStringLiteral("Shop"));
         QCOMPARE(h.placeName()->text(), QStringLiteral("Market"));
     }
 
@@ -244,7 +253,7 @@ private slots:
         const QPoint below(20, h.placesView()->viewport()->height() - 5);
         QVERIFY(!h.placesView()->indexAt(below).isValid());
         QTest::mouseClick(h.placesView()->viewport(), Qt::LeftButton, {}, below);
-        QCOMPARE(h.placesView()->item(1, 1)->text(), QStringLiteral("moved"));
+        QCOMPARE(h.cell(1, 1), QStringLiteral("moved"));
         QVERIFY(h.placesView()->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(h.placeName()->text(), QString());
         QCOMPARE(h.spin(3)->value(), 23);
@@ -310,6 +319,44 @@ private slots:
     }
 
     void dropOnTheIncludedListAddsThePlaceOnce() {
+    // The row data a right-button drag carries is what both drop zones take.
+    void draggedRowIsTakenByTheNameAndTheIncludedList_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("dropped on the name") << QStringLiteral("PlaceName");
+        QTest::newRow("dropped on the included places") << QStringLiteral("IncludePlaceListView");
+    }
+    void draggedRowIsTakenByTheNameAndTheIncludedList() {
+        QFETCH(QString, target);
+        Harness h;
+        h.clickRow(0);
+        std::unique_ptr<QMimeData> dragged;
+        h.page->setDragRunner([&](QMimeData* data) {
+            dragged = std::make_unique<QMimeData>();
+            for (const QString& format : data->formats())
+                dragged->setData(format, data->data(format));
+        });
+        QWidget* viewport = h.placesView()->viewport();
+        const QPoint start = h.rowCentre(3);
+        QTest::mousePress(viewport, Qt::RightButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove,
+                         start + QPoint(QApplication::startDragDistance() + 1, 0),
+                         viewport->mapToGlobal(start), Qt::NoButton, Qt::RightButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, start);
+        QVERIFY(dragged);
+
+        if (target == QStringLiteral("PlaceName")) {
+            QVERIFY(Harness::dragTo(h.placeName(), dragged.get(), true));
+            QCOMPARE(h.placeName()->text(), QStringLiteral("Park"));
+            QVERIFY(!h.modified());
+        } else {
+            QVERIFY(Harness::dragTo(h.includedView()->viewport(), dragged.get(), true));
+            QCOMPARE(texts(h.includedView()), (QStringList{"Market", "Park"}));
+            QCOMPARE(h.placeName()->text(), QStringLiteral("Shop"));
+            QVERIFY(h.modified());
+        }
+    }
+
         Harness h;
         h.clickRow(1);
         h.selectRow(0);
@@ -343,7 +390,7 @@ private slots:
         h.includedView()->setCurrentRow(1);
         h.child<QPushButton>("PlaceDelBtn")->click();
         QCOMPARE(texts(h.includedView()), (QStringList{"Shop", "Shop"}));
-        QCOMPARE(h.placesView()->rowCount(), 4);
+        QCOMPARE(h.rowCount(), 4);
         QVERIFY(h.modified());
 
         h.placesView()->setFocus();
@@ -351,8 +398,8 @@ private slots:
         h.selectRow(1);
         h.child<QPushButton>("PlaceDelBtn")->click();
         QVERIFY(h.messages.errors.isEmpty());
-        QCOMPARE(h.placesView()->rowCount(), 3);
-        QCOMPARE(h.placesView()->item(1, 0)->text(), QStringLiteral("Home"));
+        QCOMPARE(h.rowCount(), 3);
+        QCOMPARE(h.cell(1, 0), QStringLiteral("Home"));
         QVERIFY(h.placesView()->selectionModel()->selectedRows().isEmpty());
     }
 
@@ -365,7 +412,7 @@ private slots:
         h.child<QPushButton>("PlaceDelBtn")->click();
         QCOMPARE(h.messages.errors, QStringList{"There must be at least one place."});
         QCOMPARE(h.includedView()->count(), 1);
-        QCOMPARE(h.placesView()->rowCount(), 1);
+        QCOMPARE(h.rowCount(), 1);
     }
 
     void unreadableHoursAreReportedAndTheFieldsFilledSoFarStay() {
