@@ -2,6 +2,8 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/text/strings.h"
+#include "ui/calendar/anniversary_model.h"
+#include "ui/lists/row_list_view.h"
 #include "ui/shell/message_service.h"
 
 #include <QComboBox>
@@ -14,14 +16,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace kelvaro {
 
 namespace {
-
-const QColor stripeColour(192, 220, 192);
 
 // A small sun for solar rows, a crescent for lunar ones.
 QPixmap drawRowImage(int index) {
@@ -58,10 +57,10 @@ AnniversaryPage::AnniversaryPage(AnniversaryList& list, MessageService& messages
     : QGroupBox(QStringLiteral("Setting Calendar"), parent), list_(list), messages_(messages) {
     setObjectName(QStringLiteral("EditAnuGroupBox"));
 
-    anuEditView_ = new QTableWidget(0, 3, this);
+    model_ = new AnniversaryModel(list_, this);
+    anuEditView_ = new RowListView(this);
     anuEditView_->setObjectName(QStringLiteral("AnuEditView"));
-    anuEditView_->setHorizontalHeaderLabels(
-        {QStringLiteral("Calendar"), QStringLiteral("Date"), QStringLiteral("Events")});
+    anuEditView_->setModel(model_);
     anuEditView_->setColumnWidth(0, 80);
     anuEditView_->setColumnWidth(1, 70);
     // "Events" takes the rest of the row (575 pixels on a page of full width).
@@ -69,15 +68,8 @@ AnniversaryPage::AnniversaryPage(AnniversaryList& list, MessageService& messages
     anuEditView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     anuEditView_->horizontalHeader()->setSectionsClickable(false);
     anuEditView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    anuEditView_->verticalHeader()->hide();
     anuEditView_->verticalHeader()->setDefaultSectionSize(20);
-    anuEditView_->setShowGrid(true);
-    anuEditView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    anuEditView_->setSelectionMode(QAbstractItemView::SingleSelection);
-    anuEditView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    anuEditView_->setSortingEnabled(false);
     anuEditView_->setIconSize(QSize(16, 16));
-    anuEditView_->setWordWrap(false);
 
     auto* anuNameLabel = new QLabel(QStringLiteral("Name:"), this);
     anuNameLabel->setObjectName(QStringLiteral("AnuNameLabel"));
@@ -155,25 +147,7 @@ QIcon AnniversaryPage::rowImage(int index) {
 }
 
 void AnniversaryPage::refillRows() {
-    const auto& items = list_.items();
-    anuEditView_->clearContents();
-    anuEditView_->setRowCount(static_cast<int>(items.size()));
-    for (int row = 0; row < static_cast<int>(items.size()); ++row) {
-        const AnuListData& item = items[static_cast<std::size_t>(row)];
-        auto* kind =
-            new QTableWidgetItem(rowImage(item.isSolar ? solarImage : lunarImage),
-                                 item.isSolar ? QStringLiteral("Solar") : QStringLiteral("Lunar"));
-        auto* date = new QTableWidgetItem(dateText(item.month, item.day));
-        auto* name = new QTableWidgetItem(QString::fromStdString(item.name));
-        for (QTableWidgetItem* cell : {kind, date, name}) {
-            if (row % 2 == 1) {
-                cell->setBackground(stripeColour);
-            }
-        }
-        anuEditView_->setItem(row, 0, kind);
-        anuEditView_->setItem(row, 1, date);
-        anuEditView_->setItem(row, 2, name);
-    }
+    model_->reload();
 }
 
 void AnniversaryPage::addAnuBtnClick() {
@@ -187,18 +161,23 @@ void AnniversaryPage::addAnniversary() {
         anuNameEdit_->setFocus();
         return;
     }
-    list_.append(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
-                             anuFromDayCB_->currentIndex() + 1, name});
-    refillRows();
+    model_->append(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
+                               anuFromDayCB_->currentIndex() + 1, name});
     emit anniversariesChanged();
 }
 
 void AnniversaryPage::deleteAnuBtnClick() {
     guarded(messages_, [&] {
-        const QList<QTableWidgetItem*> selected = anuEditView_->selectedItems();
+        const QModelIndexList selected = anuEditView_->selectionModel()->selectedRows();
         if (!selected.isEmpty()) {
-            list_.remove(static_cast<std::size_t>(selected.first()->row()));
-            refillRows();
+            // The selection stays at the deleted row's place, on the row that follows it;
+            // after the last row nothing is selected.
+            const int row = selected.first().row();
+            model_->removeRow(row);
+            if (row >= model_->rowCount()) {
+                anuEditView_->clearSelection();
+                anuEditView_->setCurrentIndex({});
+            }
         }
         emit anniversariesChanged();
     });

@@ -7,16 +7,17 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 
 namespace kelvaro {
 
 class AnniversaryList;
+class AnniversaryModel;
+class RowListView;
 class MessageService;
 
 // The page "Setting Calendar": a view of the anniversary list with the controls that add
-// and delete anniversaries. The list stays the one copy of the data; the rows are rebuilt
-// from it after every change.
+// and delete anniversaries. The list stays the one copy of the data; the rows shown are read
+// from it through a model.
 class AnniversaryPage final : public QGroupBox {
     Q_OBJECT
 public:
@@ -46,7 +47,8 @@ private:
     AnniversaryList& list_;
     MessageService& messages_;
 
-    QTableWidget* anuEditView_ = nullptr;
+    AnniversaryModel* model_ = nullptr;
+    RowListView* anuEditView_ = nullptr;
     QLineEdit* anuNameEdit_ = nullptr;
     QRadioButton* anuUseSolaris_ = nullptr;
     QRadioButton* anuUseLunar_ = nullptr;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace kelvaro;
@@ -31,10 +31,19 @@ private:
         }
         return widget;
     }
-    QTableWidget* view() { return child<QTableWidget>("AnuEditView"); }
+    QTableView* view() { return child<QTableView>("AnuEditView"); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole) {
+        return view()->model()->index(row, column).data(role);
+    }
+    QBrush background(int row, int column) {
+        return cell(row, column, Qt::BackgroundRole).value<QBrush>();
+    }
+    QImage image(int row) {
+        return cell(row, 0, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    }
+    int rowCount() { return view()->model()->rowCount(); }
     QStringList rowTexts(int row) {
-        return {view()->item(row, 0)->text(), view()->item(row, 1)->text(),
-                view()->item(row, 2)->text()};
+        return {cell(row, 0).toString(), cell(row, 1).toString(), cell(row, 2).toString()};
     }
 
 private slots:
@@ -53,9 +62,11 @@ private slots:
         QCOMPARE(page_->objectName(), QStringLiteral("EditAnuGroupBox"));
         QCOMPARE(page_->title(), QStringLiteral("Setting Calendar"));
         QHeaderView* header = view()->horizontalHeader();
-        QCOMPARE(view()->horizontalHeaderItem(0)->text(), QStringLiteral("Calendar"));
-        QCOMPARE(view()->horizontalHeaderItem(1)->text(), QStringLiteral("Date"));
-        QCOMPARE(view()->horizontalHeaderItem(2)->text(), QStringLiteral("Events"));
+        QCOMPARE(view()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Calendar"));
+        QCOMPARE(view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date"));
+        QCOMPARE(view()->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Events"));
         QCOMPARE(header->sectionSize(0), 80);
         QCOMPARE(header->sectionSize(1), 70);
         QCOMPARE(view()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -73,20 +84,20 @@ private slots:
     }
 
     void rowsShowKindDateAndNameWithStripes() {
-        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(rowCount(), 3);
         QCOMPARE(rowTexts(0), (QStringList{"Solar", " 3/15", "Wedding day"}));
         QCOMPARE(rowTexts(1), (QStringList{"Lunar", "12/ 8", "Laba"}));
-        const QImage solar = view()->item(0, 0)->icon().pixmap(16, 16).toImage();
-        const QImage lunar = view()->item(1, 0)->icon().pixmap(16, 16).toImage();
+        const QImage solar = image(0);
+        const QImage lunar = image(1);
         QVERIFY(!solar.isNull() && !lunar.isNull());
         QVERIFY(solar != lunar);
-        QCOMPARE(view()->item(2, 0)->icon().pixmap(16, 16).toImage(), solar);
+        QCOMPARE(image(2), solar);
 
         const QColor green(192, 220, 192);
         for (int column = 0; column < 3; ++column) {
-            QCOMPARE(view()->item(1, column)->background().color(), green);
-            QCOMPARE(view()->item(0, column)->background().style(), Qt::NoBrush);
-            QCOMPARE(view()->item(2, column)->background().style(), Qt::NoBrush);
+            QCOMPARE(background(1, column).color(), green);
+            QCOMPARE(background(0, column).style(), Qt::NoBrush);
+            QCOMPARE(background(2, column).style(), Qt::NoBrush);
         }
     }
 
@@ -107,7 +118,7 @@ private slots:
         QCOMPARE(messages_.errors.size(), 1);
         QVERIFY(messages_.errors.first().startsWith(QStringLiteral("Name must be non-empty")));
         QCOMPARE(list_.size(), 3u);
-        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(rowCount(), 3);
         QCOMPARE(changed.count(), 0);
         QVERIFY(child<QLineEdit>("AnuNameEdit")->hasFocus());
     }
@@ -134,7 +145,7 @@ private slots:
         QCOMPARE(list_.size(), 4u);
         QVERIFY(list_.at(3) == (AnuListData{false, 2, 31, "  Grandma's birthday "}));
         QCOMPARE(rowTexts(3), (QStringList{"Lunar", " 2/31", "  Grandma's birthday "}));
-        QCOMPARE(view()->item(3, 0)->background().color(), QColor(192, 220, 192));
+        QCOMPARE(background(3, 0).color(), QColor(192, 220, 192));
         QCOMPARE(nameEdit->text(), QStringLiteral("  Grandma's birthday "));
         QCOMPARE(changed.count(), 1);
     }
@@ -146,8 +157,8 @@ private slots:
         QCOMPARE(list_.size(), 2u);
         QCOMPARE(list_.at(0).name, std::string("Laba"));
         QCOMPARE(rowTexts(0), (QStringList{"Lunar", "12/ 8", "Laba"}));
-        QCOMPARE(view()->item(0, 0)->background().style(), Qt::NoBrush);
-        QCOMPARE(view()->item(1, 0)->background().color(), QColor(192, 220, 192));
+        QCOMPARE(background(0, 0).style(), Qt::NoBrush);
+        QCOMPARE(background(1, 0).color(), QColor(192, 220, 192));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -156,7 +167,7 @@ private slots:
         view()->clearSelection();
         QTest::mouseClick(child<QPushButton>("DeleteAnuBtn"), Qt::LeftButton);
         QCOMPARE(list_.size(), 3u);
-        QCOMPARE(view()->rowCount(), 3);
+        QCOMPARE(rowCount(), 3);
         QCOMPARE(changed.count(), 1);
     }
 

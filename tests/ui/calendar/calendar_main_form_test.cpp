@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -62,9 +62,9 @@ private slots:
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
 
-        auto* view = h.form->findChild<QTableWidget*>(QStringLiteral("AnuEditView"));
+        auto* view = h.form->findChild<QTableView*>(QStringLiteral("AnuEditView"));
         QVERIFY(view);
-        QCOMPARE(view->rowCount(), 3);
+        QCOMPARE(view->model()->rowCount(), 3);
         QCOMPARE(h.form->reminderLines(),
                  (std::vector<std::string>{"Tomorrow is Spring festival", "5 days later is Trip"}));
         auto* label = h.form->findChild<LunarTodayLabel*>(QStringLiteral("LunarTodayLabel"));
@@ -104,7 +104,8 @@ private slots:
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors.size(), 1);
-        QCOMPARE(h.form->findChild<QTableWidget*>(QStringLiteral("AnuEditView"))->rowCount(), 0);
+        QCOMPARE(h.form->findChild<QTableView*>(QStringLiteral("AnuEditView"))->model()->rowCount(),
+                 0);
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), unreadable);
     }
