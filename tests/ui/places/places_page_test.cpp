@@ -318,7 +318,6 @@ private slots:
         QCOMPARE(h.placeName()->text(), QStringLiteral("Home"));
     }
 
-    void dropOnTheIncludedListAddsThePlaceOnce() {
     // The row data a right-button drag carries is what both drop zones take.
     void draggedRowIsTakenByTheNameAndTheIncludedList_data() {
         QTest::addColumn<QString>("target");
@@ -357,6 +356,7 @@ private slots:
         }
     }
 
+    void dropOnTheIncludedListAddsThePlaceOnce() {
         Harness h;
         h.clickRow(1);
         h.selectRow(0);
