@@ -2,7 +2,7 @@
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/shell/message_service.h"
-#include "ui/trivia/todo_list_view.h"
+#include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_model.h"
 #include "ui/trivia/trivia_page.h"
 
@@ -12,10 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -199,11 +199,6 @@ private slots:
                  QByteArray("#2024-03-05/14:30:00/a\r\n"));
     }
 
-    void duplicateShowsTheMessageAndStillCommits() {
-        list_.setTicked(2, true);
-        QTest::keyClicks(newTodo(), QStringLiteral("c"));
-        click("SaveTodoButton");
-        QCOMPARE(messages_.informations, QStringList{QStringLiteral("Events already exists!")});
     // Add commits at once: the ticked rows leave and the new one comes, row by row, so the
     // row the user had selected stays selected.
     void selectionStaysOnItsRowThroughAddAndCommit() {
@@ -218,6 +213,11 @@ private slots:
         QCOMPARE(selected.first().data().toString(), QStringLiteral("d"));
     }
 
+    void duplicateShowsTheMessageAndStillCommits() {
+        list_.setTicked(2, true);
+        QTest::keyClicks(newTodo(), QStringLiteral("c"));
+        click("SaveTodoButton");
+        QCOMPARE(messages_.informations, QStringList{QStringLiteral("Events already exists!")});
         QCOMPARE(newTodo()->text(), QStringLiteral("c"));
         QCOMPARE(shownCaptions(), (QStringList{"a", "b", "d", "e"}));
         QCOMPARE(readFile(QStringLiteral("dat/done.lst")),
