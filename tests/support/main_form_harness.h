@@ -1,7 +1,9 @@
 #pragma once
 
+#include "support/fixed_clock.h"
+#include "support/recording_message_service.h"
 #include "core/shell/clock.h"
-#include "desk/recording_desk_layer.h"
+#include "support/recording_desk_layer.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
 

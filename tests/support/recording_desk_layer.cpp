@@ -1,4 +1,4 @@
-#include "desk/recording_desk_layer.h"
+#include "support/recording_desk_layer.h"
 
 namespace kelvaro {
 

@@ -20,10 +20,13 @@ LunarTodayLabel::LunarTodayLabel(QWidget* parent) : QLabel(parent) {
     setMinimumSize(289, 33);
 }
 
+QString LunarTodayLabel::shortDateText(const LocalDateTime& today) {
+    return QLocale::system().toString(QDate(today.year, today.month, today.day),
+                                      QLocale::ShortFormat);
+}
+
 QString LunarTodayLabel::textFor(const LocalDateTime& today) {
-    const QString shortDate =
-        QLocale::system().toString(QDate(today.year, today.month, today.day), QLocale::ShortFormat);
-    return QString::fromStdString(lunarTodayText(shortDate.toStdString(), today));
+    return QString::fromStdString(lunarTodayText(shortDateText(today).toStdString(), today));
 }
 
 void LunarTodayLabel::showDay(const LocalDateTime& today) {

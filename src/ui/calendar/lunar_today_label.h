@@ -14,6 +14,8 @@ public:
     explicit LunarTodayLabel(QWidget* parent = nullptr);
 
     // The text for the day, as the label shows it.
+    // The date in the locale's short form, as the label begins.
+    static QString shortDateText(const LocalDateTime& today);
     static QString textFor(const LocalDateTime& today);
     void showDay(const LocalDateTime& today);
 };

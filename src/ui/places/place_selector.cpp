@@ -1,6 +1,7 @@
 #include "ui/places/place_selector.h"
 
 #include "core/places/open_place_names.h"
+#include "core/places/place_choice.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
 #include "core/places/startup_place.h"
@@ -14,10 +15,10 @@
 namespace kelvaro {
 
 PlaceSelector::PlaceSelector(PlacesDocument& document, const PlacesList& list,
-                             OpenPlaceNames& openPlaces, const Clock& clock,
-                             MessageService& messages, QWidget* parent)
-    : QWidget(parent), document_(document), list_(list), openPlaces_(openPlaces), clock_(clock),
-      messages_(messages) {
+                             OpenPlaceNames& openPlaces, PlaceChoice& choice,
+                             const Clock& clock, MessageService& messages, QWidget* parent)
+    : QWidget(parent), document_(document), list_(list), openPlaces_(openPlaces), choice_(choice),
+      clock_(clock), messages_(messages) {
     setObjectName(QStringLiteral("PlaceSelector"));
     usePlaceCB_ = new QCheckBox(QStringLiteral("Place Concerned"), this);
     usePlaceCB_->setObjectName(QStringLiteral("UsePlaceCB"));
@@ -34,6 +35,10 @@ PlaceSelector::PlaceSelector(PlacesDocument& document, const PlacesList& list,
     // Only the user's own acts: selecting by program runs nothing by itself.
     connect(taskPlaceCombo_, &QComboBox::activated, this, &PlaceSelector::taskPlaceComboChange);
     connect(usePlaceCB_, &QCheckBox::clicked, this, &PlaceSelector::usePlaceCBClick);
+    // The choice follows whatever the selector shows, however it got there.
+    connect(taskPlaceCombo_, &QComboBox::currentIndexChanged, this,
+            [this] { choice_.current = currentPlace(); });
+    connect(usePlaceCB_, &QCheckBox::toggled, this, [this](bool on) { choice_.placeConcerned = on; });
 }
 
 void PlaceSelector::fillTaskPlaceCombo() {
@@ -41,6 +46,7 @@ void PlaceSelector::fillTaskPlaceCombo() {
     for (const PlacesList::Row& row : list_.rows())
         taskPlaceCombo_->addItem(QString::fromStdString(row.caption));
     taskPlaceCombo_->setCurrentIndex(-1);
+    choice_.current.clear();
 }
 
 void PlaceSelector::selectStartupPlace(const std::string& stored) {
@@ -49,6 +55,7 @@ void PlaceSelector::selectStartupPlace(const std::string& stored) {
         entries.push_back(taskPlaceCombo_->itemText(i).toStdString());
     const auto index = startupPlaceIndex(entries, stored);
     taskPlaceCombo_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
+    choice_.current = currentPlace();
 }
 
 std::string PlaceSelector::currentPlace() const {
@@ -62,15 +69,18 @@ bool PlaceSelector::usePlace() const {
 
 void PlaceSelector::setUsePlace(bool use) {
     usePlaceCB_->setChecked(use);
+    choice_.placeConcerned = use;
 }
 
 void PlaceSelector::taskPlaceComboChange() {
+    choice_.current = currentPlace();
     // A place whose hours cannot be read stops the change before the job list is rebuilt.
     if (guarded(messages_, [&] { openPlaces_.recompute(document_, currentPlace(), clock_.now()); }))
         emit jobListToRebuild();
 }
 
 void PlaceSelector::usePlaceCBClick() {
+    choice_.placeConcerned = usePlaceCB_->isChecked();
     emit jobListToRebuild();
 }
 

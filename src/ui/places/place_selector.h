@@ -11,6 +11,7 @@ namespace kelvaro {
 class Clock;
 class MessageService;
 class OpenPlaceNames;
+struct PlaceChoice;
 class PlacesDocument;
 class PlacesList;
 
@@ -20,8 +21,10 @@ class PlacesList;
 class PlaceSelector final : public QWidget {
     Q_OBJECT
 public:
+    // The choice is kept in `choice`, which the controls follow and write into.
     PlaceSelector(PlacesDocument& document, const PlacesList& list, OpenPlaceNames& openPlaces,
-                  const Clock& clock, MessageService& messages, QWidget* parent = nullptr);
+                  PlaceChoice& choice, const Clock& clock, MessageService& messages,
+                  QWidget* parent = nullptr);
 
     // FillTaskPlaceCombo: the captions of the places list, in row order.
     void fillTaskPlaceCombo();
@@ -31,6 +34,7 @@ public:
     std::string currentPlace() const;
 
     bool usePlace() const;
+    // Shows the choice's flag; setting it by program rebuilds nothing.
     void setUsePlace(bool use);
 
 public slots:
@@ -47,6 +51,7 @@ private:
     PlacesDocument& document_;
     const PlacesList& list_;
     OpenPlaceNames& openPlaces_;
+    PlaceChoice& choice_;
     const Clock& clock_;
     MessageService& messages_;
     QComboBox* taskPlaceCombo_ = nullptr;

@@ -1,11 +1,9 @@
 #include "ui/shell/main_form.h"
 
 #include "core/calendar/lunar_calendar.h"
-#include "core/calendar/reminders.h"
 #include "core/error.h"
-#include "core/essay/compose_essay.h"
 #include "core/shell/clock.h"
-#include "core/trivia/day_log.h"
+#include "core/shell/data_paths.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -38,8 +36,6 @@ const QStringList MainForm::pageNames{
     QStringLiteral("TodayReviewGroupBox"), QStringLiteral("EditAnuGroupBox"),
     QStringLiteral("ListAnuGroupBox"),     QStringLiteral("SchedulerGroupBox")};
 
-const QString MainForm::helpFileName = QStringLiteral("TovinHelp.html");
-const std::filesystem::path MainForm::archiveFile{"dat/alldone.lst"};
 
 namespace {
 
@@ -92,14 +88,10 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
     buildPages();
     buildMenus();
     essay_ = new EssayController(
-        services_.desk, settings_, services_.messages, desktopMenu_,
+        services_.desk, workspace_.settings(), services_.messages, desktopMenu_,
         [this] {
-            EssayInput input;
-            input.dateLabel = lunarTodayText().toStdString();
-            input.reminderLines = reminderLines_;
-            for (const TriviaRow& row : trivia_.rows())
-                input.triviaRows.push_back({row.caption, row.ticked});
-            return input;
+            const LocalDateTime now = services_.clock.now();
+            return workspace_.essayInput(now, LunarTodayLabel::shortDateText(now).toStdString());
         },
         [this] { refreshReminders(); }, this);
     essay_->connectButton(triviaPage_->updateToDesktopButton());
@@ -126,16 +118,18 @@ void MainForm::buildPages() {
         page->setObjectName(name);
         installPage(page);
     }
-    triviaPage_ = new TriviaPage(trivia_, services_.messages, services_.clock, codePage_);
+    triviaPage_ = new TriviaPage(workspace_, services_.messages, services_.clock);
     installPage(triviaPage_);
-    placesPage_ = new PlacesPage(placesEditor_, placesList_, services_.messages);
+    placesPage_ = new PlacesPage(workspace_.placesEditor(), workspace_.placesList(),
+                                 services_.messages);
     installPage(placesPage_);
     // The current place sits on the Jobs page, below the job list.
-    placeSelector_ =
-        new PlaceSelector(placesDocument_, placesList_, openPlaceNames_, services_.clock,
-                          services_.messages, page(QStringLiteral("ListTasksGroupBox")));
+    placeSelector_ = new PlaceSelector(workspace_.placesDocument(), workspace_.placesList(),
+                                       workspace_.openPlaceNames(), workspace_.placeChoice(),
+                                       services_.clock, services_.messages,
+                                       page(QStringLiteral("ListTasksGroupBox")));
     placeSelector_->setGeometry(200, 546, 330, 26);
-    anniversaryPage_ = new AnniversaryPage(anniversaries_, services_.messages);
+    anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), services_.messages);
     installPage(anniversaryPage_);
     connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
             &MainForm::refreshReminders);
@@ -269,12 +263,6 @@ QStringList MainForm::names(const StepSequence& steps) {
     return result;
 }
 
-void MainForm::applyCodePage() {
-    if (settings_.codePage.empty())
-        settings_.codePage = CodePage::localeDefault();
-    codePage_ = CodePage(settings_.codePage);
-}
-
 // The order of loading matters: the places decide the job list, the job tree commits to the
 // day log before the review closes the day, and the reminders need the anniversaries.
 StepSequence MainForm::startupSequence() {
@@ -282,46 +270,43 @@ StepSequence MainForm::startupSequence() {
     steps.add("AddTrayIcon", [this] { tray_->show(); });
     steps.add("ReadSettings", [this] {
         try {
-            store_.load(settings_);
+            store_.load(workspace_.settings());
         } catch (...) {
-            applyCodePage();
+            workspace_.applyCodePage();
+            workspace_.takePlaceChoiceFromSettings();
             throw;
         }
-        applyCodePage();
+        workspace_.applyCodePage();
+        workspace_.takePlaceChoiceFromSettings();
     });
     steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
-    steps.add("CreateOpenPlaceNames", [this] { openPlaceNames_.clear(); });
+    steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
     steps.add("LoadPlacesList", [this] {
-        refreshAfter([this] { placesEditor_.loadPlacesList(); },
-                     [this] { placesPage_->refresh(); });
+        refreshAfter([this] { workspace_.loadPlaces(); }, [this] { placesPage_->refresh(); });
     });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
-        placeSelector_->setUsePlace(settings_.tasksUsePlace);
-        placeSelector_->selectStartupPlace(settings_.curPlace);
+        const PlaceChoice stored = workspace_.placeChoice();
+        placeSelector_->setUsePlace(stored.placeConcerned);
+        placeSelector_->selectStartupPlace(stored.current);
         placeSelector_->taskPlaceComboChange();
     });
     // Yesterday's records leave the day log before anything counts today's.
-    steps.add("CloseDay", [this] {
-        closeDay(TriviaPage::doneFile, archiveFile, services_.clock.now(), codePage_);
-    });
+    steps.add("CloseDay", [this] { workspace_.closeDay(services_.clock.now()); });
     steps.add("LoadAnniversaries", [this] {
-        refreshAfter(
-            [this] {
-                anniversaries_.loadAnniversaries(std::string(AnniversaryList::fileName), codePage_);
-            },
-            [this] { anniversaryPage_->refillRows(); });
+        refreshAfter([this] { workspace_.loadAnniversaries(); },
+                     [this] { anniversaryPage_->refillRows(); });
     });
     steps.add("RefreshReminders", [this] { refreshReminders(); });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     steps.add("OpenHelpFirstTime", [this] {
-        if (!settings_.firstTime)
+        if (!workspace_.settings().firstTime)
             return;
         helpFileClick();
-        settings_.firstTime = false;
+        workspace_.settings().firstTime = false;
         store_.writeValue(QStringLiteral("FirstTime"), QStringLiteral("0"));
     });
     return steps;
@@ -330,15 +315,13 @@ StepSequence MainForm::startupSequence() {
 StepSequence MainForm::saveSequence() {
     StepSequence steps;
     steps.add("WriteSettings", [this] {
-        settings_.curPlace = placeSelector_->currentPlace();
-        settings_.tasksUsePlace = placeSelector_->usePlace();
-        store_.save(settings_);
+        workspace_.putPlaceChoiceIntoSettings();
+        store_.save(workspace_.settings());
     });
+    // A file that failed to load is skipped by its own step, never overwritten.
     steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
-    steps.add("SavePlacesFile", [this] { placesDocument_.save(); });
-    steps.add("SaveAnniversaries", [this] {
-        anniversaries_.saveAnniversaries(std::string(AnniversaryList::fileName), codePage_);
-    });
+    steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
+    steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
     return steps;
 }
 
@@ -404,7 +387,7 @@ void MainForm::exitProgram() {
 
 void MainForm::refreshReminders() {
     const LocalDateTime today = services_.clock.now();
-    reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), today);
+    workspace_.refreshReminders(today);
     lunarTodayLabel_->showDay(today);
 }
 
@@ -434,7 +417,8 @@ void MainForm::muAboutClick() {
 }
 
 void MainForm::helpFileClick() {
-    services_.openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(helpFileName)));
+    services_.openUrl(QUrl::fromLocalFile(
+        QDir::current().absoluteFilePath(QString::fromStdString(dataPaths::helpFile.string()))));
 }
 
 bool MainForm::trayAvailable() const {

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "core/calendar/anniversary_list.h"
-#include "core/places/open_place_names.h"
-#include "core/places/places_document.h"
-#include "core/places/places_editor.h"
-#include "core/places/places_list.h"
-#include "core/shell/settings.h"
 #include "core/shell/step_sequence.h"
-#include "core/text/code_page.h"
-#include "core/trivia/trivia_list.h"
+#include "core/shell/workspace.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/settings_store.h"
 
@@ -16,10 +9,7 @@
 #include <QMap>
 #include <QUrl>
 
-#include <filesystem>
 #include <functional>
-#include <string>
-#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -48,8 +38,8 @@ struct ShellServices {
     std::function<bool()> systemTrayAvailable;
 };
 
-// The one main window: it owns every list and document for the life of the process, runs
-// the start-up and save sequences, and hides instead of closing.
+// The one main window: it runs the start-up and save sequences over the workspace, shows its
+// pages, and hides instead of closing.
 class MainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,8 +47,6 @@ public:
     static constexpr int clientHeight = 600;
     // The pages, in the order ShowPage hides them.
     static const QStringList pageNames;
-    static const QString helpFileName;
-    static const std::filesystem::path archiveFile;
 
     explicit MainForm(ShellServices services, QWidget* parent = nullptr);
     ~MainForm() override;
@@ -87,20 +75,15 @@ public:
     QMenu* desktopMenu() const { return desktopMenu_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     AboutDialog* aboutDialog() const { return about_; }
-    Settings& settings() { return settings_; }
-    const CodePage& codePage() const { return codePage_; }
     bool isClosed() const { return closed_; }
+
+    // The program's data; the window only shows it.
+    Workspace& workspace() { return workspace_; }
 
     // RefreshReminders: the reminder lines and today's label, from the anniversaries and now.
     void refreshReminders();
-    const std::vector<std::string>& reminderLines() const { return reminderLines_; }
     QString lunarTodayText() const;
-    AnniversaryList& anniversaries() { return anniversaries_; }
-    PlacesDocument& placesDocument() { return placesDocument_; }
-    PlacesList& placesList() { return placesList_; }
-    OpenPlaceNames& openPlaceNames() { return openPlaceNames_; }
     PlaceSelector* placeSelector() const { return placeSelector_; }
-    TriviaList& trivia() { return trivia_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
     EssayController* essay() const { return essay_; }
 
@@ -133,7 +116,6 @@ private:
     void exitProgram();
     void hideToBackground();
     bool trayAvailable() const;
-    void applyCodePage();
     bool saveAll(const StepSequence::FailureHandler& onFailure);
     bool releaseDesktop(const StepSequence::FailureHandler& onFailure);
     StepSequence startupSequence();
@@ -143,8 +125,7 @@ private:
 
     ShellServices services_;
     SettingsStore store_;
-    Settings settings_;
-    CodePage codePage_;
+    Workspace workspace_;
 
     NavBar* navBar_ = nullptr;
     QWidget* pageArea_ = nullptr;
@@ -154,17 +135,10 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     AboutDialog* about_ = nullptr;
 
-    TriviaList trivia_;
     TriviaPage* triviaPage_ = nullptr;
     EssayController* essay_ = nullptr;
-    PlacesDocument placesDocument_;
-    PlacesList placesList_;
-    PlacesEditor placesEditor_{placesDocument_, placesList_};
-    OpenPlaceNames openPlaceNames_;
     PlacesPage* placesPage_ = nullptr;
     PlaceSelector* placeSelector_ = nullptr;
-    AnniversaryList anniversaries_;
-    std::vector<std::string> reminderLines_;
     AnniversaryPage* anniversaryPage_ = nullptr;
     LunarTodayLabel* lunarTodayLabel_ = nullptr;
 

@@ -24,10 +24,4 @@ void BoxMessageService::showInformation(const QString& text) {
     box.exec();
 }
 
-void RecordingMessageService::showError(const QString& text) {
-    errors << QString::fromStdString(errorBoxText(text.toStdString()));
-}
-
-void RecordingMessageService::showInformation(const QString& text) { informations << text; }
-
 } // namespace kelvaro

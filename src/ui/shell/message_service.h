@@ -25,15 +25,6 @@ public:
     void showInformation(const QString& text) override;
 };
 
-class RecordingMessageService final : public MessageService {
-public:
-    void showError(const QString& text) override;
-    void showInformation(const QString& text) override;
-    QStringList errors;       // as shown, full stop included
-    QStringList informations;
-    void clear() { errors.clear(); informations.clear(); }
-};
-
 // Runs one handler; an exception is shown in the error box and never crosses the event
 // loop. Returns false when the handler failed.
 template <class Handler> bool guarded(MessageService& messages, Handler&& handler) {

@@ -1,7 +1,7 @@
 #include "ui/trivia/trivia_page.h"
 
 #include "core/shell/clock.h"
-#include "core/text/code_page.h"
+#include "core/shell/workspace.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/shell/message_service.h"
@@ -19,10 +19,10 @@
 
 namespace kelvaro {
 
-TriviaPage::TriviaPage(TriviaList& list, MessageService& messages, const Clock& clock,
-                       const CodePage& codePage, QWidget* parent)
-    : QGroupBox(QStringLiteral("Trivia"), parent), list_(list), messages_(messages), clock_(clock),
-      codePage_(codePage) {
+TriviaPage::TriviaPage(Workspace& workspace, MessageService& messages, const Clock& clock,
+                       QWidget* parent)
+    : QGroupBox(QStringLiteral("Trivia"), parent), workspace_(workspace),
+      list_(workspace.trivia()), messages_(messages), clock_(clock) {
     setObjectName(QStringLiteral("ListTodoGroupBox"));
 
     model_ = new TriviaModel(list_, this);
@@ -78,12 +78,11 @@ void TriviaPage::refreshRows() {
 }
 
 void TriviaPage::loadTrivia() {
-    refreshAfter([&] { list_.loadTrivia(todoFile, codePage_); }, [this] { refreshRows(); });
+    refreshAfter([this] { workspace_.loadTrivia(); }, [this] { refreshRows(); });
 }
 
 void TriviaPage::commitTrivia() {
-    refreshAfter([&] { list_.commitTrivia(todoFile, doneFile, clock_.now(), codePage_); },
-                 [this] { refreshRows(); });
+    refreshAfter([this] { workspace_.commitTrivia(clock_.now()); }, [this] { refreshRows(); });
     emit triviaChanged();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <filesystem>
 
 class QLineEdit;
 class QPushButton;
@@ -9,22 +8,19 @@ class QPushButton;
 namespace kelvaro {
 
 class Clock;
-class CodePage;
 class MessageService;
 class RowListView;
 class TriviaList;
 class TriviaModel;
+class Workspace;
 
 // The page "Trivia": a view of the trivia list with the controls that add, delete and
 // commit rows. The list stays the one copy of the data.
 class TriviaPage final : public QGroupBox {
     Q_OBJECT
 public:
-    static inline const std::filesystem::path todoFile{"dat/todo.lst"};
-    static inline const std::filesystem::path doneFile{"dat/done.lst"};
-
-    TriviaPage(TriviaList& list, MessageService& messages, const Clock& clock,
-               const CodePage& codePage, QWidget* parent = nullptr);
+    TriviaPage(Workspace& workspace, MessageService& messages, const Clock& clock,
+               QWidget* parent = nullptr);
 
     // LoadTrivia and CommitTrivia on the list and its files; errors are thrown to the
     // caller's guard, and the rows shown follow the list in every case.
@@ -48,10 +44,10 @@ signals:
     void triviaChanged();
 
 private:
+    Workspace& workspace_;
     TriviaList& list_;
     MessageService& messages_;
     const Clock& clock_;
-    const CodePage& codePage_;
 
     TriviaModel* model_ = nullptr;
     RowListView* todoListView_ = nullptr;

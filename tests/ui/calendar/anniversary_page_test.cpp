@@ -1,3 +1,4 @@
+#include "support/recording_message_service.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/reminders.h"
 #include "core/shell/clock.h"

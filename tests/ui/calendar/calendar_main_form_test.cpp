@@ -65,7 +65,7 @@ private slots:
         auto* view = h.form->findChild<QTableView*>(QStringLiteral("AnuEditView"));
         QVERIFY(view);
         QCOMPARE(view->model()->rowCount(), 3);
-        QCOMPARE(h.form->reminderLines(),
+        QCOMPARE(h.form->workspace().reminderLines(),
                  (std::vector<std::string>{"Tomorrow is Spring festival", "5 days later is Trip"}));
         auto* label = h.form->findChild<LunarTodayLabel*>(QStringLiteral("LunarTodayLabel"));
         QVERIFY(label);
@@ -77,7 +77,7 @@ private slots:
         h.form->findChild<QComboBox*>(QStringLiteral("AnuFromDayCB"))->setCurrentIndex(20);
         QTest::mouseClick(h.form->findChild<QPushButton*>(QStringLiteral("AddAnuBtn")),
                           Qt::LeftButton);
-        QCOMPARE(h.form->reminderLines().back(), std::string("Today is Today's party"));
+        QCOMPARE(h.form->workspace().reminderLines().back(), std::string("Today is Today's party"));
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile),
                  QByteArray("L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too "
@@ -92,7 +92,7 @@ private slots:
         QVERIFY2(h.messages.errors.first().startsWith(
                      QStringLiteral("Cannot open file \"dat/AnuDate.lst\".")),
                  qPrintable(h.messages.errors.first()));
-        QVERIFY(h.form->reminderLines().empty());
+        QVERIFY(h.form->workspace().reminderLines().empty());
         QCOMPARE(h.form->lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), QByteArray());

@@ -1,5 +1,6 @@
+#include "support/recording_message_service.h"
 #include "core/shell/settings.h"
-#include "desk/recording_desk_layer.h"
+#include "support/recording_desk_layer.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/essay/essay_conversions.h"
 #include "ui/shell/message_service.h"

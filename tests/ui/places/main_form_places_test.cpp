@@ -53,7 +53,7 @@ struct Harness : testing::MainFormHarness {
     QCheckBox* check() { return form->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB")); }
     QStringList openNames() {
         QStringList names;
-        for (const std::string& name : form->openPlaceNames().names())
+        for (const std::string& name : form->workspace().openPlaceNames().names())
             names << QString::fromStdString(name);
         return names;
     }
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
         h.combo()->setCurrentIndex(1);
         h.check()->setChecked(true);
-        h.form->placesDocument().root().place(1).setComments("ground floor");
+        h.form->workspace().placesDocument().root().place(1).setComments("ground floor");
         h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
         QSettings s = storedSettings();
         QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Canteen"));
@@ -162,8 +162,9 @@ private slots:
         writePlaces(broken);
         Harness h;
         h.form->formCreate();
-        QCOMPARE(h.placeErrors().size(), 0); // the parser's text names no file
-        QVERIFY(!h.messages.errors.isEmpty());
+        // Once, naming the file and where places added meanwhile are kept.
+        QCOMPARE(h.placeErrors().size(), 1);
+        QVERIFY(h.placeErrors().first().contains(QStringLiteral("dat/PLACES.xml.unsaved")));
         QCOMPARE(h.combo()->count(), 0);
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
         h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();

@@ -1,4 +1,7 @@
+#include "support/fixed_clock.h"
+#include "support/recording_message_service.h"
 #include "core/places/open_place_names.h"
+#include "core/places/place_choice.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
 #include "core/shell/clock.h"
@@ -33,6 +36,7 @@ struct Harness {
     std::unique_ptr<PlacesDocument> document;
     PlacesList list;
     OpenPlaceNames open;
+    PlaceChoice choice;
     FixedClock clock{LocalDateTime{2024, 1, 1, 12, 0, 0}};
     RecordingMessageService messages;
     std::unique_ptr<PlaceSelector> selector;
@@ -44,7 +48,7 @@ struct Harness {
         file.close();
         document = std::make_unique<PlacesDocument>(file.fileName().toStdString());
         list.load(*document);
-        selector = std::make_unique<PlaceSelector>(*document, list, open, clock, messages);
+        selector = std::make_unique<PlaceSelector>(*document, list, open, choice, clock, messages);
         selector->fillTaskPlaceCombo();
         selector->show();
     }
@@ -96,6 +100,7 @@ private slots:
         QSignalSpy rebuilds(h.selector.get(), &PlaceSelector::jobListToRebuild);
         h.selector->selectStartupPlace(stored.toStdString());
         QCOMPARE(QString::fromStdString(h.selector->currentPlace()), selected);
+        QCOMPARE(QString::fromStdString(h.choice.current), selected);
         QCOMPARE(rebuilds.count(), 0);
         QVERIFY2(h.open.names().empty(), "selecting by program computes nothing");
     }
@@ -121,6 +126,7 @@ private slots:
         h.combo()->setFocus();
         QTest::keyClick(h.combo(), Qt::Key_Down); // the user picks the next entry
         QCOMPARE(h.selector->currentPlace(), std::string("Canteen"));
+        QCOMPARE(h.choice.current, std::string("Canteen"));
         QCOMPARE(h.openNames(), QStringList());
         QCOMPARE(rebuilds.count(), 1);
         QTest::keyClick(h.combo(), Qt::Key_Down);
@@ -136,6 +142,7 @@ private slots:
         QSignalSpy rebuilds(h.selector.get(), &PlaceSelector::jobListToRebuild);
         QTest::mouseClick(h.check(), Qt::LeftButton, {}, QPoint(5, h.check()->height() / 2));
         QVERIFY(h.selector->usePlace());
+        QVERIFY(h.choice.placeConcerned);
         QCOMPARE(rebuilds.count(), 1);
         QCOMPARE(h.openNames(), (QStringList{"Canteen", "Office"}));
         h.selector->setUsePlace(false);

@@ -1,3 +1,4 @@
+#include "support/recording_message_service.h"
 #include "core/places/places_document.h"
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"

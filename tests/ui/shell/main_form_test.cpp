@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -114,7 +116,7 @@ private slots:
             QCOMPARE(storedSettings().value("General/FirstTime").toString(), QStringLiteral("0"));
             QVERIFY(h.desk.calls.first().startsWith(QStringLiteral("setMainWindow")));
             QVERIFY(h.form->trayIcon()->isVisible());
-            const Settings& s = h.form->settings();
+            const Settings& s = h.form->workspace().settings();
             QVERIFY(s.showToDesk && s.showWallPaper && !s.tasksUsePlace);
             QCOMPARE(QString::fromStdString(fontToText(s.font)),
                      QStringLiteral("\"Sans\", 11, [], [clWhite]"));
@@ -133,7 +135,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors, QStringList{"'greenish' is not a valid integer value."});
-        QVERIFY(!h.form->settings().showToDesk);
+        QVERIFY(!h.form->workspace().settings().showToDesk);
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
         QCOMPARE(h.opened.size(), 1);
     }
@@ -153,10 +155,10 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        const Settings& s = h.form->settings();
+        const Settings& s = h.form->workspace().settings();
         QCOMPARE(s.separatorColor, 0x0000FFu);
         QCOMPARE(s.codePage, std::string("ISO-8859-1"));
-        QCOMPARE(h.form->codePage().name(), std::string("ISO-8859-1"));
+        QCOMPARE(h.form->workspace().codePage().name(), std::string("ISO-8859-1"));
         QCOMPARE(s.font, (EssayFont{"Arial", 12, true, true, false, false, 0xFF0000}));
         QVERIFY(!s.showWallPaper);
         QVERIFY(h.opened.isEmpty());
@@ -174,7 +176,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         pickPlace(h, "Office");
-        h.form->settings().font.bold = true;
+        h.form->workspace().settings().font.bold = true;
         h.form->findChild<QAction*>("muSave")->trigger();
         QSettings s = storedSettings();
         QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Office"));
@@ -327,6 +329,62 @@ private slots:
         QCOMPARE(h.messages.errors.size(), 1);
         QVERIFY(h.desk.calls.isEmpty());
         QVERIFY(QDir().rmdir(file));
+    }
+
+    // A data file that exists but does not load is reported once, never overwritten, and
+    // what was added meanwhile lands in its side file; Exit still ends the program.
+    void exitAfterAFailedLoadEndsAndKeepsTheFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArrayList>("kept");
+        const QByteArray undecodable("fine\r\nbroken \xC3\x28 here\r\n");
+        QTest::newRow("trivia") << "dat/todo.lst" << undecodable
+                                << QByteArrayList{"first trivia", "second trivia"};
+        QTest::newRow("anniversaries") << "dat/AnuDate.lst" << undecodable
+                                       << QByteArrayList{"S:1-2:first", "L:3-4:second"};
+        QTest::newRow("places") << "dat/PLACES.xml"
+                                << QByteArray("<TovinPlaces Version=\"1.1\"><Place Name=\"A\">")
+                                << QByteArrayList{"Name=\"first\"", "Name=\"second\""};
+    }
+    void exitAfterAFailedLoadEndsAndKeepsTheFile() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArrayList, kept);
+        storedSettings().setValue("General/Code Page", "UTF-8");
+        QVERIFY(testing::writeFile(file, bytes));
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.messages.errors.size(), 1);
+        const QString side = file + QStringLiteral(".unsaved");
+        QVERIFY2(h.messages.errors.first().contains(file), qPrintable(h.messages.errors.first()));
+        QVERIFY2(h.messages.errors.first().contains(side), qPrintable(h.messages.errors.first()));
+
+        Workspace& data = h.form->workspace();
+        if (file.endsWith(QLatin1String("todo.lst"))) {
+            auto* entry = h.form->findChild<QLineEdit*>(QStringLiteral("NewTodo"));
+            auto* add = h.form->findChild<QPushButton*>(QStringLiteral("SaveTodoButton"));
+            for (const QByteArray& text : kept) {
+                entry->setText(QString::fromUtf8(text));
+                add->click();
+            }
+        } else if (file.endsWith(QLatin1String("AnuDate.lst"))) {
+            data.anniversaries().append({true, 1, 2, "first"});
+            data.anniversaries().append({false, 3, 4, "second"});
+        } else {
+            data.placesDocument().root().add().setName("first");
+            data.placesDocument().root().add().setName("second");
+        }
+        QCOMPARE(h.messages.errors.size(), 1);
+
+        QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
+        h.form->findChild<QAction*>("muExit")->trigger();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(h.form->isClosed());
+        QCOMPARE(h.messages.errors.size(), 1);
+        QCOMPARE(testing::readFile(file), bytes);
+        const QByteArray sideBytes = testing::readFile(side);
+        for (const QByteArray& text : kept)
+            QVERIFY2(sideBytes.contains(text), sideBytes.constData());
     }
 
     void sessionEndSavesWithoutAsking() {

@@ -59,7 +59,7 @@ private slots:
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QCOMPARE(h.form->triviaPage()->todoListView()->model()->rowCount(), 2);
 
-        h.form->trivia().setTicked(1, true);
+        h.form->workspace().trivia().setTicked(1, true);
         h.form->muSaveClick();
         h.form->muSaveClick();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(h.messages.errors.first().startsWith(
             QStringLiteral("Cannot open file \"dat/done.lst\"")));
         h.messages.clear();
-        h.form->trivia().setTicked(0, true);
+        h.form->workspace().trivia().setTicked(0, true);
         QVERIFY(!h.form->saveAll());
         QCOMPARE(h.messages.errors, QStringList{QStringLiteral("File not found.")});
         QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")),

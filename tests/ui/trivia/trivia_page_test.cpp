@@ -1,7 +1,10 @@
+#include "support/fixed_clock.h"
+#include "support/recording_message_service.h"
 #include "core/shell/clock.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/shell/message_service.h"
+#include "core/shell/workspace.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_model.h"
 #include "ui/trivia/trivia_page.h"
@@ -28,11 +31,12 @@ class TriviaPageTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> folder_;
     QString previousFolder_;
-    TriviaList list_;
+    std::unique_ptr<Workspace> workspace_;
     RecordingMessageService messages_;
     FixedClock clock_{LocalDateTime{2024, 3, 5, 14, 30, 0}};
-    CodePage codePage_;
     std::unique_ptr<TriviaPage> page_;
+
+    TriviaList& list() { return workspace_->trivia(); }
 
     template <class T> T* child(const char* name) {
         T* widget = page_->findChild<T*>(QString::fromLatin1(name));
@@ -74,9 +78,9 @@ private:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    QStringList captions() const {
+    QStringList captions() {
         QStringList result;
-        for (const auto& row : list_.rows())
+        for (const auto& row : list().rows())
             result << QString::fromStdString(row.caption);
         return result;
     }
@@ -96,9 +100,9 @@ private slots:
         QVERIFY(QDir::setCurrent(folder_->path()));
         writeFile(QStringLiteral("dat/todo.lst"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
         writeFile(QStringLiteral("dat/done.lst"), "");
-        list_ = TriviaList();
+        workspace_ = std::make_unique<Workspace>();
         messages_.clear();
-        page_ = std::make_unique<TriviaPage>(list_, messages_, clock_, codePage_);
+        page_ = std::make_unique<TriviaPage>(*workspace_, messages_, clock_);
         page_->resize(737, 579);
         page_->loadTrivia();
         page_->show();
@@ -106,6 +110,7 @@ private slots:
     }
     void cleanup() {
         page_.reset();
+        workspace_.reset();
         QDir::setCurrent(previousFolder_);
         folder_.reset();
     }
@@ -169,11 +174,11 @@ private slots:
             }
         };
         toggle();
-        QVERIFY(list_.rows()[1].ticked);
+        QVERIFY(list().rows()[1].ticked);
         QVERIFY(index.data(Qt::FontRole).value<QFont>().strikeOut());
         QVERIFY(!view()->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         toggle();
-        QVERIFY(!list_.rows()[1].ticked);
+        QVERIFY(!list().rows()[1].ticked);
         QVERIFY(!index.data(Qt::FontRole).value<QFont>().strikeOut());
     }
 
@@ -184,7 +189,7 @@ private slots:
     }
     void addAppendsAndCommits() {
         QFETCH(bool, byEnter);
-        list_.setTicked(0, true);
+        list().setTicked(0, true);
         QTest::keyClicks(newTodo(), QStringLiteral(" call Anna "));
         if (byEnter)
             QTest::keyClick(newTodo(), Qt::Key_Return);
@@ -214,7 +219,7 @@ private slots:
     }
 
     void duplicateShowsTheMessageAndStillCommits() {
-        list_.setTicked(2, true);
+        list().setTicked(2, true);
         QTest::keyClicks(newTodo(), QStringLiteral("c"));
         click("SaveTodoButton");
         QCOMPARE(messages_.informations, QStringList{QStringLiteral("Events already exists!")});
@@ -240,7 +245,7 @@ private slots:
         view()->clearSelection();
         QTest::keyClicks(newTodo(), QStringLiteral("draft"));
         click("DeleteTodo");
-        QCOMPARE(list_.size(), 4u);
+        QCOMPARE(list().size(), 4u);
         QVERIFY(newTodo()->text().isEmpty());
 
         click("CleanUpTodoBtn");
@@ -263,11 +268,11 @@ private slots:
         QFETCH(int, target);
         QFETCH(QStringList, order);
         QFETCH(int, selected);
-        list_.setTicked(static_cast<std::size_t>(from), true);
+        list().setTicked(static_cast<std::size_t>(from), true);
         QVERIFY(dropRow(from, target));
         QCOMPARE(captions(), order);
         QCOMPARE(shownCaptions(), order);
-        QVERIFY(list_.rows()[static_cast<std::size_t>(selected)].ticked);
+        QVERIFY(list().rows()[static_cast<std::size_t>(selected)].ticked);
         QCOMPARE(view()->selectionModel()->selectedRows().value(0).row(), selected);
         // Nothing is saved by a drop.
         QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));

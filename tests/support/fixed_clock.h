@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/shell/clock.h"
+
+namespace kelvaro {
+
+// A clock that tests set by hand.
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(LocalDateTime moment) : moment_(moment) {}
+    LocalDateTime now() const override { return moment_; }
+    void set(LocalDateTime moment) { moment_ = moment; }
+
+private:
+    LocalDateTime moment_;
+};
+
+} // namespace kelvaro

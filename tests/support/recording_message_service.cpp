@@ -1,0 +1,15 @@
+#include "support/recording_message_service.h"
+
+#include "core/shell/error_text.h"
+
+namespace kelvaro {
+
+void RecordingMessageService::showError(const QString& text) {
+    errors << QString::fromStdString(errorBoxText(text.toStdString()));
+}
+
+void RecordingMessageService::showInformation(const QString& text) {
+    informations << text;
+}
+
+} // namespace kelvaro

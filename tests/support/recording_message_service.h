@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/shell/message_service.h"
+
+#include <QStringList>
+
+namespace kelvaro {
+
+// Keeps every box a test makes the program show, and answers none: no test blocks on a box.
+class RecordingMessageService final : public MessageService {
+public:
+    void showError(const QString& text) override;
+    void showInformation(const QString& text) override;
+    QStringList errors; // as shown, full stop included
+    QStringList informations;
+    void clear() {
+        errors.clear();
+        informations.clear();
+    }
+};
+
+} // namespace kelvaro
