@@ -38,10 +38,8 @@ void AnniversaryList::append(AnuListData item) {
 }
 
 void AnniversaryList::remove(std::size_t index) {
-    if (index >= items_.size()) {
-        throw std::out_of_range("anniversary row out of range");
-    }
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < items_.size())
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 AnuListData AnniversaryList::parseLine(std::string_view line) {

@@ -21,7 +21,7 @@ public:
     const AnuListData& at(std::size_t index) const { return items_.at(index); }
 
     void append(AnuListData item);
-    // Throws std::out_of_range for a row that does not exist.
+    // Like every list's remove: an index past the end changes nothing.
     void remove(std::size_t index);
 
     // Replaces the list with the file's lines. A missing or unreadable file throws the Error

@@ -109,7 +109,8 @@ TEST(AnniversaryFile, editsAreKeptInOrderAndSaved) {
     list.loadAnniversaries(data.file, CodePage("UTF-8"));
     list.append({true, 1, 1, "  New year  "});
     list.remove(0);
-    EXPECT_THROW(list.remove(2), std::out_of_range);
+    list.remove(2); // past the end: nothing happens
+    EXPECT_EQ(list.size(), 2u);
 
     ASSERT_TRUE(list.saveAnniversaries(CodePage("UTF-8")));
     EXPECT_EQ(readBytes(data.file), "L:12-8:Laba\r\nS:1-1:  New year  \r\n");
