@@ -13,35 +13,35 @@ constexpr int minimumTextWidth = 80;
 } // namespace
 
 void EssayRenderer::setFont(const QFont& font) {
-    m_font = font;
-    m_layouts.clear();
+    font_ = font;
+    layouts_.clear();
 }
 
 const QStaticText& EssayRenderer::laidOut(const QString& line) const {
-    auto found = m_layouts.find(line);
-    if (found != m_layouts.end())
+    auto found = layouts_.find(line);
+    if (found != layouts_.end())
         return *found;
     // Bounded, so a long-running program does not collect every line it ever showed.
-    if (m_layouts.size() >= 512)
-        m_layouts.clear();
+    if (layouts_.size() >= 512)
+        layouts_.clear();
     QStaticText text(line);
     text.setTextFormat(Qt::PlainText);
     text.setPerformanceHint(QStaticText::AggressiveCaching);
-    text.prepare(QTransform(), m_font);
-    return *m_layouts.insert(line, text);
+    text.prepare(QTransform(), font_);
+    return *layouts_.insert(line, text);
 }
 
 void EssayRenderer::setColors(const QColor& separator, const QColor& text) {
-    m_separator = separator;
-    m_text = text;
+    separator_ = separator;
+    text_ = text;
 }
 
 QColor EssayRenderer::backdropColor() const {
-    return m_text.lightness() >= 128 ? QColor(24, 24, 24) : QColor(240, 240, 240);
+    return text_.lightness() >= 128 ? QColor(24, 24, 24) : QColor(240, 240, 240);
 }
 
 QImage EssayRenderer::render(const QStringList& lines, qreal devicePixelRatio) const {
-    const QFontMetrics metrics(m_font);
+    const QFontMetrics metrics(font_);
     const int lineHeight = metrics.lineSpacing();
     int textWidth = minimumTextWidth;
     for (const QString& line : lines) {
@@ -58,9 +58,9 @@ QImage EssayRenderer::render(const QStringList& lines, qreal devicePixelRatio) c
     image.fill(Qt::transparent);
 
     QPainter painter(&image);
-    painter.setFont(m_font);
+    painter.setFont(font_);
     const QColor backdrop = backdropColor();
-    if (m_opaquePanel)
+    if (opaquePanel_)
         painter.fillRect(QRect(0, 0, width, height), backdrop);
 
     const int ruleThickness = std::max(1, lineHeight / 12);
@@ -69,16 +69,16 @@ QImage EssayRenderer::render(const QStringList& lines, qreal devicePixelRatio) c
         if (isSeparator(line)) {
             const QRect rule(padding, top + (lineHeight - ruleThickness) / 2, textWidth,
                              ruleThickness);
-            if (!m_opaquePanel)
+            if (!opaquePanel_)
                 painter.fillRect(rule.translated(1, 1), backdrop);
-            painter.fillRect(rule, m_separator);
+            painter.fillRect(rule, separator_);
         } else if (!line.isEmpty()) {
             const QStaticText& text = laidOut(line);
-            if (!m_opaquePanel) {
+            if (!opaquePanel_) {
                 painter.setPen(backdrop);
                 painter.drawStaticText(padding + 1, top + 1, text);
             }
-            painter.setPen(m_text);
+            painter.setPen(text_);
             painter.drawStaticText(padding, top, text);
         }
         top += lineHeight;

@@ -17,12 +17,12 @@ public:
     void setColors(const QColor& separator, const QColor& text);
     // With the wallpaper hidden the text sits on an opaque panel; otherwise only the text
     // (with a thin contrasting shadow, so it reads on any wallpaper) is drawn.
-    void setOpaquePanel(bool opaque) { m_opaquePanel = opaque; }
-    bool opaquePanel() const { return m_opaquePanel; }
+    void setOpaquePanel(bool opaque) { opaquePanel_ = opaque; }
+    bool opaquePanel() const { return opaquePanel_; }
 
-    const QFont& font() const { return m_font; }
-    QColor textColor() const { return m_text; }
-    QColor separatorColor() const { return m_separator; }
+    const QFont& font() const { return font_; }
+    QColor textColor() const { return text_; }
+    QColor separatorColor() const { return separator_; }
     // The colour of the panel or of the shadow: dark behind light text, light behind dark.
     QColor backdropColor() const;
 
@@ -35,12 +35,12 @@ public:
 private:
     const QStaticText& laidOut(const QString& line) const;
 
-    QFont m_font;
+    QFont font_;
     // Lines keep their layout between refreshes; most of them come back unchanged.
-    mutable QHash<QString, QStaticText> m_layouts;
-    QColor m_separator = QColor(0, 255, 0);
-    QColor m_text = QColor(255, 255, 255);
-    bool m_opaquePanel = false;
+    mutable QHash<QString, QStaticText> layouts_;
+    QColor separator_ = QColor(0, 255, 0);
+    QColor text_ = QColor(255, 255, 255);
+    bool opaquePanel_ = false;
 };
 
 } // namespace kelvaro

@@ -5,7 +5,7 @@
 
 namespace kelvaro {
 
-EssayWindow::EssayWindow(bool translucent) : m_translucent(translucent) {
+EssayWindow::EssayWindow(bool translucent) : translucent_(translucent) {
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
              Qt::WindowDoesNotAcceptFocus);
     setTitle(QStringLiteral("Kelvaro Essay"));
@@ -17,21 +17,21 @@ EssayWindow::EssayWindow(bool translucent) : m_translucent(translucent) {
 }
 
 void EssayWindow::setImage(const QImage& image, const QColor& backdrop) {
-    m_image = image;
-    m_backdrop = backdrop;
+    image_ = image;
+    backdrop_ = backdrop;
 }
 
 void EssayWindow::paintEvent(QPaintEvent*) {
-    ++m_paintCount;
+    ++paintCount_;
     QPainter painter(this);
-    if (m_translucent) {
+    if (translucent_) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
-        painter.fillRect(QRect(QPoint(0, 0), size()), m_backdrop);
+        painter.fillRect(QRect(QPoint(0, 0), size()), backdrop_);
     }
-    painter.drawImage(QPoint(0, 0), m_image);
+    painter.drawImage(QPoint(0, 0), image_);
 }
 
 } // namespace kelvaro

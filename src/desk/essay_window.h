@@ -14,19 +14,19 @@ public:
     // instead and the backdrop colour fills the antialiased edges.
     explicit EssayWindow(bool translucent);
 
-    bool translucent() const { return m_translucent; }
+    bool translucent() const { return translucent_; }
     void setImage(const QImage& image, const QColor& backdrop);
-    const QImage& image() const { return m_image; }
-    int paintCount() const { return m_paintCount; }
+    const QImage& image() const { return image_; }
+    int paintCount() const { return paintCount_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_translucent;
-    QImage m_image;
-    QColor m_backdrop;
-    int m_paintCount = 0;
+    bool translucent_;
+    QImage image_;
+    QColor backdrop_;
+    int paintCount_ = 0;
 };
 
 } // namespace kelvaro

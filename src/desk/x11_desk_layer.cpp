@@ -32,20 +32,20 @@ X11DeskLayer::~X11DeskLayer() {
 }
 
 QWindow* X11DeskLayer::essayWindow() const {
-    return m_window.get();
+    return window_.get();
 }
 
 void X11DeskLayer::setMainWindow(std::uintptr_t window) {
-    m_mainWindow = window;
+    mainWindow_ = window;
 }
 
 bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
     if (view == 0) {
-        m_attached = false;
-        m_view = 0;
+        attached_ = false;
+        view_ = 0;
         watchStacking(false);
-        if (m_window)
-            m_window->hide();
+        if (window_)
+            window_->hide();
         return true;
     }
     if (!x11::available() || !x11::windowExists(static_cast<x11::WindowId>(view)))
@@ -54,60 +54,60 @@ bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
     // Translucency needs a compositor; the visual is chosen when the window is made, so a
     // window made for the other case is replaced.
     const bool translucent = x11::compositorRunning();
-    if (!m_window || m_window->translucent() != translucent)
+    if (!window_ || window_->translucent() != translucent)
         createWindow(translucent);
-    m_view = view;
-    m_attached = true;
+    view_ = view;
+    attached_ = true;
     watchStacking(view != x11::rootWindow());
     refresh();
     return true;
 }
 
 void X11DeskLayer::setShowDesktopWallPaper(bool show) {
-    m_renderer.setOpaquePanel(!show);
-    m_renderDirty = true;
+    renderer_.setOpaquePanel(!show);
+    renderDirty_ = true;
     scheduleRefresh();
 }
 
 void X11DeskLayer::setEssayColor(std::uint32_t separatorColor, std::uint32_t textColor) {
-    m_renderer.setColors(fromBgr(separatorColor), fromBgr(textColor));
-    m_renderDirty = true;
+    renderer_.setColors(fromBgr(separatorColor), fromBgr(textColor));
+    renderDirty_ = true;
     scheduleRefresh();
 }
 
 void X11DeskLayer::setEssayFont(const QFont& font) {
-    m_renderer.setFont(font);
-    m_renderDirty = true;
+    renderer_.setFont(font);
+    renderDirty_ = true;
     scheduleRefresh();
 }
 
 void X11DeskLayer::setEssay(int index, const QString& line) {
     if (index < 0 || index >= lineLimit)
         return;
-    if (index >= m_pending.size())
-        m_pending.resize(index + 1);
-    m_pending[index] = line;
+    if (index >= pending_.size())
+        pending_.resize(index + 1);
+    pending_[index] = line;
 }
 
 void X11DeskLayer::setEssayCount(int count) {
     count = qBound(0, count, lineLimit);
-    m_shown = m_pending.mid(0, count);
-    while (m_shown.size() < count)
-        m_shown << QString();
+    shown_ = pending_.mid(0, count);
+    while (shown_.size() < count)
+        shown_ << QString();
     refresh();
 }
 
 void X11DeskLayer::createWindow(bool translucent) {
-    m_window = std::make_unique<EssayWindow>(translucent);
-    m_renderDirty = true;
-    m_shaped = false;
+    window_ = std::make_unique<EssayWindow>(translucent);
+    renderDirty_ = true;
+    shaped_ = false;
     // The window must exist on the server before its desktop properties can be set.
-    m_window->winId();
+    window_->winId();
     applyDesktopProperties();
 }
 
 void X11DeskLayer::applyDesktopProperties() {
-    const auto id = static_cast<x11::WindowId>(m_window->winId());
+    const auto id = static_cast<x11::WindowId>(window_->winId());
     x11::setAtomListProperty(id, "_NET_WM_WINDOW_TYPE",
                              {QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")});
     x11::setAtomListProperty(
@@ -119,83 +119,83 @@ void X11DeskLayer::applyDesktopProperties() {
 }
 
 void X11DeskLayer::scheduleRefresh() {
-    if (!m_attached || m_refreshPending)
+    if (!attached_ || refreshPending_)
         return;
-    m_refreshPending = true;
+    refreshPending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_refreshPending)
+            if (refreshPending_)
                 refresh();
         },
         Qt::QueuedConnection);
 }
 
 void X11DeskLayer::refresh() {
-    m_refreshPending = false;
-    if (!m_attached || !m_window)
+    refreshPending_ = false;
+    if (!attached_ || !window_)
         return;
-    if (m_shown.isEmpty()) {
-        m_window->hide();
+    if (shown_.isEmpty()) {
+        window_->hide();
         return;
     }
-    const auto id = static_cast<x11::WindowId>(m_window->winId());
+    const auto id = static_cast<x11::WindowId>(window_->winId());
     // Every new shape makes the window manager reshape its frame, which is slow for the
     // many small rectangles of text. The timer mostly brings the same essay again, so
     // unchanged content is only repainted.
-    if (m_renderDirty || m_shown != m_renderedLines) {
-        const QImage image = m_renderer.render(m_shown, m_window->devicePixelRatio());
-        if (image != m_window->image()) {
-            m_window->setImage(image, m_renderer.backdropColor());
-            m_window->resize(image.deviceIndependentSize().toSize());
-            const bool shaped = !m_window->translucent() && !m_renderer.opaquePanel();
+    if (renderDirty_ || shown_ != renderedLines_) {
+        const QImage image = renderer_.render(shown_, window_->devicePixelRatio());
+        if (image != window_->image()) {
+            window_->setImage(image, renderer_.backdropColor());
+            window_->resize(image.deviceIndependentSize().toSize());
+            const bool shaped = !window_->translucent() && !renderer_.opaquePanel();
             // A one-pixel rim of the backdrop around the text keeps it readable on any
             // wallpaper, and the smoother outline halves the rectangles of the shape.
             if (shaped)
                 x11::setBoundingMask(id, image, 1);
-            else if (m_shaped)
+            else if (shaped_)
                 x11::clearBoundingShape(id);
-            m_shaped = shaped;
+            shaped_ = shaped;
         }
-        m_renderedLines = m_shown;
-        m_renderDirty = false;
+        renderedLines_ = shown_;
+        renderDirty_ = false;
     }
     place();
 
-    if (!m_window->isVisible()) {
+    if (!window_->isVisible()) {
         // A window manager drops the states of a withdrawn window; set them again.
         applyDesktopProperties();
-        m_window->show();
-        if (m_view != x11::rootWindow())
-            x11::restackAbove(id, static_cast<x11::WindowId>(m_view));
+        window_->show();
+        if (view_ != x11::rootWindow())
+            x11::restackAbove(id, static_cast<x11::WindowId>(view_));
     }
-    m_window->update();
+    window_->update();
     x11::flush();
 }
 
 void X11DeskLayer::watchStacking(bool watch) {
-    if (watch == m_watchingStacking || !qGuiApp)
+    if (watch == watchingStacking_ || !qGuiApp)
         return;
-    m_watchingStacking = watch;
+    watchingStacking_ = watch;
     if (watch) {
         x11::watchRootProperties();
         qGuiApp->installNativeEventFilter(this);
     } else {
         qGuiApp->removeNativeEventFilter(this);
-        m_restackPending = false;
+        restackPending_ = false;
     }
 }
 
 bool X11DeskLayer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || m_restackPending ||
+    if (eventType != "xcb_generic_event_t" || restackPending_ ||
         !x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING"))
         return false;
     // Looked at once the burst of events of one change has been handled.
-    m_restackPending = true;
+    restackPending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_restackPending)
+            if (restackPending_)
                 keepAboveView();
         },
         Qt::QueuedConnection);
@@ -203,11 +203,11 @@ bool X11DeskLayer::nativeEventFilter(const QByteArray& eventType, void* message,
 }
 
 void X11DeskLayer::keepAboveView() {
-    m_restackPending = false;
-    if (!m_attached || !m_window || !m_window->isVisible() || m_view == x11::rootWindow())
+    restackPending_ = false;
+    if (!attached_ || !window_ || !window_->isVisible() || view_ == x11::rootWindow())
         return;
-    const auto id = static_cast<x11::WindowId>(m_window->winId());
-    const auto view = static_cast<x11::WindowId>(m_view);
+    const auto id = static_cast<x11::WindowId>(window_->winId());
+    const auto view = static_cast<x11::WindowId>(view_);
     const QList<x11::WindowId> stacking = x11::clientStacking();
     const qsizetype own = stacking.indexOf(id);
     const qsizetype desktop = stacking.indexOf(view);
@@ -220,22 +220,22 @@ void X11DeskLayer::keepAboveView() {
 }
 
 void X11DeskLayer::place() {
-    if (!m_window || !m_screen)
+    if (!window_ || !screen_)
         return;
-    const QRect area = m_screen->availableGeometry();
-    m_window->setScreen(m_screen);
-    m_window->setPosition(area.right() + 1 - margin - m_window->width(), area.top() + margin);
+    const QRect area = screen_->availableGeometry();
+    window_->setScreen(screen_);
+    window_->setPosition(area.right() + 1 - margin - window_->width(), area.top() + margin);
 }
 
 void X11DeskLayer::watchScreen(QScreen* screen) {
-    if (m_screen)
-        disconnect(m_screen, nullptr, this, nullptr);
-    m_screen = screen;
+    if (screen_)
+        disconnect(screen_, nullptr, this, nullptr);
+    screen_ = screen;
     if (!screen)
         return;
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { place(); });
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] {
-        m_renderDirty = true;
+        renderDirty_ = true;
         refresh();
     });
 }

@@ -34,8 +34,8 @@ public:
     void setEssay(int index, const QString& line) override;
     void setEssayCount(int count) override;
 
-    bool isAttached() const { return m_attached; }
-    const QStringList& shownLines() const { return m_shown; }
+    bool isAttached() const { return attached_; }
+    const QStringList& shownLines() const { return shown_; }
     // The window that shows the essay, once the layer has been attached.
     QWindow* essayWindow() const;
 
@@ -56,21 +56,21 @@ private:
     void watchStacking(bool watch);
     void keepAboveView();
 
-    std::unique_ptr<EssayWindow> m_window;
-    EssayRenderer m_renderer;
-    QStringList m_pending;
-    QStringList m_shown;
-    std::uintptr_t m_mainWindow = 0;
-    std::uintptr_t m_view = 0;
-    bool m_attached = false;
-    bool m_refreshPending = false;
-    bool m_watchingStacking = false;
-    bool m_restackPending = false;
+    std::unique_ptr<EssayWindow> window_;
+    EssayRenderer renderer_;
+    QStringList pending_;
+    QStringList shown_;
+    std::uintptr_t mainWindow_ = 0;
+    std::uintptr_t view_ = 0;
+    bool attached_ = false;
+    bool refreshPending_ = false;
+    bool watchingStacking_ = false;
+    bool restackPending_ = false;
     // The image no longer matches the font, colours or wallpaper option.
-    bool m_renderDirty = true;
-    QStringList m_renderedLines;
-    bool m_shaped = false;
-    QScreen* m_screen = nullptr;
+    bool renderDirty_ = true;
+    QStringList renderedLines_;
+    bool shaped_ = false;
+    QScreen* screen_ = nullptr;
 };
 
 } // namespace kelvaro

@@ -30,16 +30,16 @@ QAction* addItem(QMenu* menu, const char* name, const char* text, bool checkable
 EssayController::EssayController(DeskLayer& desk, Settings& settings, MessageService& messages,
                                  QMenu* desktopMenu, std::function<EssayInput()> gatherInput,
                                  std::function<void()> refreshReminders, QObject* parent)
-    : QObject(parent), m_desk(desk), m_settings(settings), m_messages(messages),
-      m_menu(desktopMenu), m_gatherInput(std::move(gatherInput)),
-      m_refreshReminders(std::move(refreshReminders)),
-      m_muToDesk(addItem(desktopMenu, "muToDesk", "Show on &Desktop", true)),
-      m_u1(addItem(desktopMenu, "U1", "&Update to Desktop", false)),
-      m_muFont(addItem(desktopMenu, "muFont", "Set &Font", false)),
-      m_muColor(addItem(desktopMenu, "muColor", "Set the Color of &Seperator", false)),
-      m_muShowWallPaper(addItem(desktopMenu, "muShowWallPaper", "Show &Wallpaper", true)),
-      m_applyEssayAction(new QAction(QStringLiteral("Update to Desktop"), this)),
-      m_initializeDesktopTimer(new QTimer(this)), m_applyEssayTimer(new QTimer(this)) {
+    : QObject(parent), desk_(desk), settings_(settings), messages_(messages),
+      menu_(desktopMenu), gatherInput_(std::move(gatherInput)),
+      refreshReminders_(std::move(refreshReminders)),
+      muToDesk_(addItem(desktopMenu, "muToDesk", "Show on &Desktop", true)),
+      u1_(addItem(desktopMenu, "U1", "&Update to Desktop", false)),
+      muFont_(addItem(desktopMenu, "muFont", "Set &Font", false)),
+      muColor_(addItem(desktopMenu, "muColor", "Set the Color of &Seperator", false)),
+      muShowWallPaper_(addItem(desktopMenu, "muShowWallPaper", "Show &Wallpaper", true)),
+      applyEssayAction_(new QAction(QStringLiteral("Update to Desktop"), this)),
+      initializeDesktopTimer_(new QTimer(this)), applyEssayTimer_(new QTimer(this)) {
     fontDialog = [this](const EssayFont& font) {
         return EssayFontDialog::getFont(font, dialogParent());
     };
@@ -53,125 +53,125 @@ EssayController::EssayController(DeskLayer& desk, Settings& settings, MessageSer
     findDesktopIconView = [] { return kelvaro::findDesktopIconView(); };
     findActiveDesktopWindow = [] { return kelvaro::findActiveDesktopWindow(); };
 
-    m_applyEssayAction->setObjectName(QStringLiteral("ApplyEssayAction"));
-    m_initializeDesktopTimer->setObjectName(QStringLiteral("InitializeDesktopTimer"));
-    m_initializeDesktopTimer->setInterval(initializeDesktopInterval);
-    m_initializeDesktopTimer->setSingleShot(true);
-    m_applyEssayTimer->setObjectName(QStringLiteral("ApplyEssayTimer"));
-    m_applyEssayTimer->setInterval(applyEssayInterval);
+    applyEssayAction_->setObjectName(QStringLiteral("ApplyEssayAction"));
+    initializeDesktopTimer_->setObjectName(QStringLiteral("InitializeDesktopTimer"));
+    initializeDesktopTimer_->setInterval(initializeDesktopInterval);
+    initializeDesktopTimer_->setSingleShot(true);
+    applyEssayTimer_->setObjectName(QStringLiteral("ApplyEssayTimer"));
+    applyEssayTimer_->setInterval(applyEssayInterval);
 
     // The update action is enabled exactly while the option is on; following the check mark
     // keeps it so without looking at it again and again.
-    connect(m_muToDesk, &QAction::toggled, m_applyEssayAction, &QAction::setEnabled);
-    connect(m_applyEssayAction, &QAction::enabledChanged, m_u1, &QAction::setEnabled);
+    connect(muToDesk_, &QAction::toggled, applyEssayAction_, &QAction::setEnabled);
+    connect(applyEssayAction_, &QAction::enabledChanged, u1_, &QAction::setEnabled);
 
     const auto run = [this](void (EssayController::*handler)()) {
-        return [this, handler] { guarded(m_messages, [&] { (this->*handler)(); }); };
+        return [this, handler] { guarded(messages_, [&] { (this->*handler)(); }); };
     };
-    connect(m_muToDesk, &QAction::triggered, this, run(&EssayController::muToDeskClick));
-    connect(m_u1, &QAction::triggered, m_applyEssayAction, &QAction::trigger);
-    connect(m_muFont, &QAction::triggered, this, run(&EssayController::muFontClick));
-    connect(m_muColor, &QAction::triggered, this, run(&EssayController::muColorClick));
-    connect(m_muShowWallPaper, &QAction::triggered, this,
+    connect(muToDesk_, &QAction::triggered, this, run(&EssayController::muToDeskClick));
+    connect(u1_, &QAction::triggered, applyEssayAction_, &QAction::trigger);
+    connect(muFont_, &QAction::triggered, this, run(&EssayController::muFontClick));
+    connect(muColor_, &QAction::triggered, this, run(&EssayController::muColorClick));
+    connect(muShowWallPaper_, &QAction::triggered, this,
             run(&EssayController::muShowWallPaperClick));
-    connect(m_applyEssayAction, &QAction::triggered, this,
+    connect(applyEssayAction_, &QAction::triggered, this,
             run(&EssayController::applyEssayActionExecute));
-    connect(m_initializeDesktopTimer, &QTimer::timeout, this,
+    connect(initializeDesktopTimer_, &QTimer::timeout, this,
             run(&EssayController::initializeDesktopTimerTimer));
-    connect(m_applyEssayTimer, &QTimer::timeout, this, run(&EssayController::applyEssayTimerTimer));
+    connect(applyEssayTimer_, &QTimer::timeout, this, run(&EssayController::applyEssayTimerTimer));
 
     syncFromSettings();
-    m_applyEssayAction->setEnabled(m_settings.showToDesk);
-    m_u1->setEnabled(m_settings.showToDesk);
+    applyEssayAction_->setEnabled(settings_.showToDesk);
+    u1_->setEnabled(settings_.showToDesk);
 }
 
 void EssayController::syncFromSettings() {
-    m_muToDesk->setChecked(m_settings.showToDesk);
-    m_muShowWallPaper->setChecked(m_settings.showWallPaper);
+    muToDesk_->setChecked(settings_.showToDesk);
+    muShowWallPaper_->setChecked(settings_.showWallPaper);
 }
 
 void EssayController::start() {
-    m_initializeDesktopTimer->start();
+    initializeDesktopTimer_->start();
 }
 
 void EssayController::checkActiveDesktop() {
     syncFromSettings();
-    if (m_settings.showToDesk && findActiveDesktopWindow() != 0) {
-        m_messages.showInformation(
+    if (settings_.showToDesk && findActiveDesktopWindow() != 0) {
+        messages_.showInformation(
             QStringLiteral("ActiveDesktop Exists, Application can not hook the desktop."));
         setShowToDesk(false);
     }
 }
 
 void EssayController::detach() {
-    if (!m_settings.showToDesk)
+    if (!settings_.showToDesk)
         return;
-    m_desk.setDeskHook(0);
-    m_attached = false;
+    desk_.setDeskHook(0);
+    attached_ = false;
 }
 
 void EssayController::connectButton(QAbstractButton* button) {
-    button->setEnabled(m_applyEssayAction->isEnabled());
-    connect(m_applyEssayAction, &QAction::enabledChanged, button, &QWidget::setEnabled);
-    connect(button, &QAbstractButton::clicked, m_applyEssayAction, &QAction::trigger);
+    button->setEnabled(applyEssayAction_->isEnabled());
+    connect(applyEssayAction_, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    connect(button, &QAbstractButton::clicked, applyEssayAction_, &QAction::trigger);
 }
 
 QWidget* EssayController::dialogParent() const {
-    return m_menu ? m_menu->window() : nullptr;
+    return menu_ ? menu_->window() : nullptr;
 }
 
 void EssayController::setShowToDesk(bool on) {
-    m_settings.showToDesk = on;
-    m_muToDesk->setChecked(on);
+    settings_.showToDesk = on;
+    muToDesk_->setChecked(on);
 }
 
 void EssayController::enableSettingItems() {
-    const bool on = m_settings.showToDesk;
-    m_muFont->setEnabled(on);
-    m_muColor->setEnabled(on);
-    m_muShowWallPaper->setEnabled(on);
+    const bool on = settings_.showToDesk;
+    muFont_->setEnabled(on);
+    muColor_->setEnabled(on);
+    muShowWallPaper_->setEnabled(on);
 }
 
 // Calls other than the desk hook only go out while the option is on and the layer holds
 // the desktop; the second half matters only in the second before the desktop start.
 bool EssayController::sending() const {
-    return m_settings.showToDesk && m_attached;
+    return settings_.showToDesk && attached_;
 }
 
 // Attaches to the desktop. A missing desktop counts as a failed hook: the layer reads a
 // window of 0 as "detach", which must not pass for success.
 bool EssayController::hookDesktop() {
     const std::uintptr_t view = findDesktopIconView();
-    m_attached = view != 0 && m_desk.setDeskHook(view);
-    return m_attached;
+    attached_ = view != 0 && desk_.setDeskHook(view);
+    return attached_;
 }
 
 void EssayController::initializeDesktopTimerTimer() {
-    m_initializeDesktopTimer->stop();
-    if (m_settings.showToDesk && !hookDesktop()) {
-        m_messages.showInformation(QStringLiteral("Failed to Hook the Desktop"));
+    initializeDesktopTimer_->stop();
+    if (settings_.showToDesk && !hookDesktop()) {
+        messages_.showInformation(QStringLiteral("Failed to Hook the Desktop"));
         setShowToDesk(false);
     }
     enableSettingItems();
     applyWallpaperOption();
-    m_applyEssayTimer->start();
+    applyEssayTimer_->start();
     applyEssayColors();
     applyEssayFont();
     composeEssay();
 }
 
 void EssayController::muToDeskClick() {
-    setShowToDesk(!m_settings.showToDesk);
-    if (!m_settings.showToDesk) {
-        m_desk.setDeskHook(0);
-        m_attached = false;
+    setShowToDesk(!settings_.showToDesk);
+    if (!settings_.showToDesk) {
+        desk_.setDeskHook(0);
+        attached_ = false;
     } else if (findActiveDesktopWindow() != 0) {
-        m_messages.showInformation(
+        messages_.showInformation(
             QStringLiteral("ActiveDesktop exists, application can not hook the desktop."));
         setShowToDesk(false);
     }
-    if (m_settings.showToDesk && !hookDesktop()) {
-        m_messages.showInformation(
+    if (settings_.showToDesk && !hookDesktop()) {
+        messages_.showInformation(
             QStringLiteral("Failed to hook the desktop, can not show to desktop."));
         setShowToDesk(false);
     }
@@ -183,24 +183,24 @@ void EssayController::muToDeskClick() {
 }
 
 void EssayController::muShowWallPaperClick() {
-    m_settings.showWallPaper = !m_settings.showWallPaper;
-    m_muShowWallPaper->setChecked(m_settings.showWallPaper);
+    settings_.showWallPaper = !settings_.showWallPaper;
+    muShowWallPaper_->setChecked(settings_.showWallPaper);
     applyWallpaperOption();
 }
 
 void EssayController::muFontClick() {
-    const auto chosen = fontDialog(m_settings.font);
+    const auto chosen = fontDialog(settings_.font);
     if (!chosen)
         return;
-    m_settings.font = *chosen;
+    settings_.font = *chosen;
     applyEssayFont();
 }
 
 void EssayController::muColorClick() {
-    const auto chosen = colorDialog(m_settings.separatorColor);
+    const auto chosen = colorDialog(settings_.separatorColor);
     if (!chosen)
         return;
-    m_settings.separatorColor = *chosen;
+    settings_.separatorColor = *chosen;
     applyEssayColors();
 }
 
@@ -209,22 +209,22 @@ void EssayController::applyEssayActionExecute() {
 }
 
 void EssayController::applyEssayTimerTimer() {
-    m_refreshReminders();
+    refreshReminders_();
     composeEssay();
 }
 
 void EssayController::composeEssay() {
     if (!sending())
         return;
-    const std::vector<std::string> lines = kelvaro::composeEssay(m_gatherInput());
+    const std::vector<std::string> lines = kelvaro::composeEssay(gatherInput_());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        m_desk.setEssay(static_cast<int>(i), QString::fromStdString(lines[i]));
-    m_desk.setEssayCount(static_cast<int>(lines.size()));
+        desk_.setEssay(static_cast<int>(i), QString::fromStdString(lines[i]));
+    desk_.setEssayCount(static_cast<int>(lines.size()));
 }
 
 void EssayController::applyWallpaperOption() {
     if (sending())
-        m_desk.setShowDesktopWallPaper(m_settings.showWallPaper);
+        desk_.setShowDesktopWallPaper(settings_.showWallPaper);
 }
 
 void EssayController::applyEssayColors() {
@@ -233,14 +233,14 @@ void EssayController::applyEssayColors() {
     // The layer takes plain colours only; a system colour from the settings is resolved
     // against the current palette each time, so it follows a theme change.
     const QPalette palette = QApplication::palette();
-    m_desk.setEssayColor(plainColor(m_settings.separatorColor, palette),
-                         plainColor(m_settings.font.color, palette));
+    desk_.setEssayColor(plainColor(settings_.separatorColor, palette),
+                         plainColor(settings_.font.color, palette));
 }
 
 void EssayController::applyEssayFont() {
     if (!sending())
         return;
-    m_desk.setEssayFont(toQFont(m_settings.font));
+    desk_.setEssayFont(toQFont(settings_.font));
     applyEssayColors();
 }
 

@@ -51,10 +51,10 @@ public:
     // The button then triggers ApplyEssayAction and follows its enabled state.
     void connectButton(QAbstractButton* button);
 
-    QAction* applyEssayAction() const { return m_applyEssayAction; }
-    QTimer* initializeDesktopTimer() const { return m_initializeDesktopTimer; }
-    QTimer* applyEssayTimer() const { return m_applyEssayTimer; }
-    bool attached() const { return m_attached; }
+    QAction* applyEssayAction() const { return applyEssayAction_; }
+    QTimer* initializeDesktopTimer() const { return initializeDesktopTimer_; }
+    QTimer* applyEssayTimer() const { return applyEssayTimer_; }
+    bool attached() const { return attached_; }
 
     // The handlers, named after the menu items and timers they serve.
     void initializeDesktopTimerTimer();
@@ -78,23 +78,23 @@ private:
     void enableSettingItems();
     QWidget* dialogParent() const;
 
-    DeskLayer& m_desk;
-    Settings& m_settings;
-    MessageService& m_messages;
-    QMenu* m_menu;
-    std::function<EssayInput()> m_gatherInput;
-    std::function<void()> m_refreshReminders;
+    DeskLayer& desk_;
+    Settings& settings_;
+    MessageService& messages_;
+    QMenu* menu_;
+    std::function<EssayInput()> gatherInput_;
+    std::function<void()> refreshReminders_;
 
-    QAction* m_muToDesk;
-    QAction* m_u1;
-    QAction* m_muFont;
-    QAction* m_muColor;
-    QAction* m_muShowWallPaper;
-    QAction* m_applyEssayAction;
-    QTimer* m_initializeDesktopTimer;
-    QTimer* m_applyEssayTimer;
+    QAction* muToDesk_;
+    QAction* u1_;
+    QAction* muFont_;
+    QAction* muColor_;
+    QAction* muShowWallPaper_;
+    QAction* applyEssayAction_;
+    QTimer* initializeDesktopTimer_;
+    QTimer* applyEssayTimer_;
     // The layer holds the desktop: the desk hook succeeded and was not released since.
-    bool m_attached = false;
+    bool attached_ = false;
 };
 
 } // namespace kelvaro

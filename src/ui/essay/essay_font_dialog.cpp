@@ -14,47 +14,47 @@
 namespace kelvaro {
 
 EssayFontDialog::EssayFontDialog(const EssayFont& font, QWidget* parent)
-    : QDialog(parent), m_fonts(new QFontDialog(this)),
-      m_colorButton(new QPushButton(tr("&Colour..."), this)), m_color(font.color) {
+    : QDialog(parent), fonts_(new QFontDialog(this)),
+      colorButton_(new QPushButton(tr("&Colour..."), this)), color_(font.color) {
     setObjectName(QStringLiteral("dlgFont"));
     setWindowTitle(tr("Font"));
-    m_fonts->setWindowFlags(Qt::Widget);
-    m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    m_fonts->setCurrentFont(toQFont(font));
+    fonts_->setWindowFlags(Qt::Widget);
+    fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts_->setCurrentFont(toQFont(font));
 
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(new QLabel(tr("Text colour:"), this));
-    colorRow->addWidget(m_colorButton);
+    colorRow->addWidget(colorButton_);
     colorRow->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_fonts);
+    layout->addWidget(fonts_);
     layout->addLayout(colorRow);
     layout->addWidget(buttons);
 
-    connect(m_colorButton, &QPushButton::clicked, this, &EssayFontDialog::chooseColor);
+    connect(colorButton_, &QPushButton::clicked, this, &EssayFontDialog::chooseColor);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showColor();
 }
 
 EssayFont EssayFontDialog::essayFont() const {
-    return toEssayFont(m_fonts->currentFont(), m_color);
+    return toEssayFont(fonts_->currentFont(), color_);
 }
 
 void EssayFontDialog::chooseColor() {
-    const QColor chosen = QColorDialog::getColor(toQColor(plainColor(m_color, palette())), this);
+    const QColor chosen = QColorDialog::getColor(toQColor(plainColor(color_, palette())), this);
     if (chosen.isValid()) {
-        m_color = fromQColor(chosen);
+        color_ = fromQColor(chosen);
         showColor();
     }
 }
 
 void EssayFontDialog::showColor() {
     QPixmap swatch(24, 14);
-    swatch.fill(toQColor(plainColor(m_color, palette())));
-    m_colorButton->setIcon(QIcon(swatch));
+    swatch.fill(toQColor(plainColor(color_, palette())));
+    colorButton_->setIcon(QIcon(swatch));
 }
 
 std::optional<EssayFont> EssayFontDialog::getFont(const EssayFont& font, QWidget* parent) {

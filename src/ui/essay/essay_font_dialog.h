@@ -26,9 +26,9 @@ private:
     void chooseColor();
     void showColor();
 
-    QFontDialog* m_fonts;
-    QPushButton* m_colorButton;
-    Color m_color;
+    QFontDialog* fonts_;
+    QPushButton* colorButton_;
+    Color color_;
 };
 
 } // namespace kelvaro
