@@ -27,7 +27,7 @@ std::optional<int> decodeRow(const QMimeData* data, const QString& format,
         return std::nullopt;
     QByteArray bytes = data->data(format);
     if (!origin.isEmpty()) {
-        if (!bytes.startsWith(origin + separator))
+        if (!bytes.startsWith(QByteArray(origin + separator)))
             return std::nullopt;
         bytes = bytes.mid(origin.size() + 1);
     }
