@@ -61,6 +61,7 @@ void JobList::rebuild(const JobTree& tree, const JobListFilter& filter) {
         }
         row.place = std::move(place);
         row.ticked = job.isFinished();
+        row.job = job;
         row.node = leaf;
         row.importance = rankValue(job.importance());
         row.difficulty = rankValue(job.difficulty());
@@ -73,7 +74,7 @@ void JobList::rebuild(const JobTree& tree, const JobListFilter& filter) {
 
 void JobList::setTicked(std::size_t index, bool ticked) {
     JobRow& row = rows_.at(index);
-    row.node->job().setDone(ticked ? "True" : "False");
+    row.job.setDone(ticked ? "True" : "False");
     row.ticked = ticked;
 }
 

@@ -21,6 +21,8 @@ struct JobRow {
     std::string place;   // as stored
     std::string addOns;  // the job's notes, then the note of its place
     bool ticked = false;
+    XmlJob job;
+    // Valid until the tree is next loaded; the list is rebuilt after every load.
     const JobNode* node = nullptr;
     double importance = 0;
     double difficulty = 0;

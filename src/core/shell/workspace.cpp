@@ -1,6 +1,8 @@
 #include "core/shell/workspace.h"
 
 #include "core/calendar/reminders.h"
+#include "core/jobs/load_job_tree.h"
+#include "core/jobs/next_opening_change.h"
 #include "core/shell/data_paths.h"
 #include "core/trivia/day_log.h"
 
@@ -9,7 +11,8 @@
 namespace kelvaro {
 
 Workspace::Workspace(std::filesystem::path root)
-    : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)) {}
+    : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
+      jobsDocument_(pathOf(dataPaths::jobs)) {}
 
 std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) const {
     return root_.empty() ? dataFile : root_ / dataFile;
@@ -54,6 +57,32 @@ void Workspace::putPlaceChoiceIntoSettings() {
     settings_.tasksUsePlace = placeChoice_.placeConcerned;
 }
 
+JobCommitResult Workspace::loadJobTree(const LocalDateTime& now) {
+    try {
+        return kelvaro::loadJobTree(jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
+                                    {pathOf(dataPaths::done), now, codePage_});
+    } catch (...) {
+        // The tree was built anew before the commit stopped; rows of the old tree would
+        // point at nodes that are gone.
+        rebuildJobList();
+        throw;
+    }
+}
+
+void Workspace::rebuildJobList() {
+    jobList_.rebuild(jobTree_, {&placesList_, &openPlaceNames_, placeChoice_.placeConcerned});
+}
+
+bool Workspace::saveJobs() {
+    return jobsDocument_.save();
+}
+
+std::optional<LocalDateTime> Workspace::nextOpeningChange(const LocalDateTime& now) {
+    if (!placeChoice_.placeConcerned)
+        return std::nullopt;
+    return kelvaro::nextOpeningChange(placesDocument_.root(), placeChoice_.current, now);
+}
+
 void Workspace::closeDay(const LocalDateTime& now) {
     kelvaro::closeDay(pathOf(dataPaths::done), pathOf(dataPaths::allDone), now, codePage_);
 }
@@ -74,6 +103,7 @@ EssayInput Workspace::essayInput(const LocalDateTime& now, std::string_view shor
     EssayInput input;
     input.dateLabel = lunarTodayText(shortDate, now);
     input.reminderLines = reminderLines_;
+    input.jobRows = jobList_.essayRows();
     input.triviaRows.reserve(trivia_.size());
     for (const TriviaRow& row : trivia_.rows())
         input.triviaRows.push_back({row.caption, row.ticked});

@@ -2,6 +2,11 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/essay/compose_essay.h"
+#include "core/jobs/job_commit.h"
+#include "core/jobs/job_list.h"
+#include "core/jobs/job_tree.h"
+#include "core/jobs/job_tree_editor.h"
+#include "core/jobs/jobs_document.h"
 #include "core/places/open_place_names.h"
 #include "core/places/place_choice.h"
 #include "core/places/places_document.h"
@@ -13,6 +18,7 @@
 #include "core/trivia/trivia_list.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +58,22 @@ public:
     void takePlaceChoiceFromSettings();
     void putPlaceChoiceIntoSettings();
 
+    JobsDocument& jobsDocument() { return jobsDocument_; }
+    JobTree& jobTree() { return jobTree_; }
+    JobTreeEditor& jobTreeEditor() { return jobTreeEditor_; }
+    JobList& jobList() { return jobList_; }
+    // LoadJobTree: the tree anew, the finished jobs committed to the day log, the editor's
+    // place choices from the places list. When it throws, the job list has been rebuilt
+    // from the new tree already.
+    JobCommitResult loadJobTree(const LocalDateTime& now);
+    // RebuildJobList with the current place choice and the open places.
+    void rebuildJobList();
+    // False when the jobs file may not be written (it and its side file both fail to load).
+    bool saveJobs();
+    // When the place filter must be recomputed because a place of the here list opens or
+    // closes; nothing while "Place Concerned" is off or nothing ever changes.
+    std::optional<LocalDateTime> nextOpeningChange(const LocalDateTime& now);
+
     // Yesterday's records leave the day log before anything counts today's.
     void closeDay(const LocalDateTime& now);
 
@@ -76,6 +98,10 @@ private:
     PlacesEditor placesEditor_{placesDocument_, placesList_};
     OpenPlaceNames openPlaceNames_;
     PlaceChoice placeChoice_;
+    JobsDocument jobsDocument_;
+    JobTree jobTree_;
+    JobTreeEditor jobTreeEditor_;
+    JobList jobList_;
     AnniversaryList anniversaries_;
     std::vector<std::string> reminderLines_;
 };
