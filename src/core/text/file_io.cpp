@@ -189,30 +189,45 @@ void append(const fs::path& path, std::string_view bytes, bool startOnNewLine) {
             throw Error("File not found");
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
     }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    const off_t oldLength = info.st_size;
     std::string joined;
-    if (startOnNewLine && !bytes.empty()) {
-        struct stat info {};
-        if (::fstat(file.get(), &info) != 0)
-            throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
-        if (info.st_size > 0) {
-            char last = '\n';
-            if (::pread(file.get(), &last, 1, info.st_size - 1) != 1)
-                throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
-            if (last != '\n' && last != '\r') {
-                joined.reserve(bytes.size() + 2);
-                joined = "\r\n";
-                joined += bytes;
-                bytes = joined;
-            }
+    if (startOnNewLine && !bytes.empty() && oldLength > 0) {
+        char last = '\n';
+        if (::pread(file.get(), &last, 1, oldLength - 1) != 1)
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+        if (last != '\n' && last != '\r') {
+            joined.reserve(bytes.size() + 2);
+            joined = "\r\n";
+            joined += bytes;
+            bytes = joined;
         }
     }
+    if (bytes.empty())
+        return;
+    // A block cut short (a full disk, a size limit) would leave a partial record that a
+    // retry appends again in full and that every later reader stumbles over: on any failure
+    // the file goes back to the length it had, so the append is all or nothing.
+    auto fail = [&](int error) {
+        if (::ftruncate(file.get(), oldLength) == 0)
+            ::fsync(file.get());
+        throw Error("Cannot write file " + quoted(path) + ". " + reason(error));
+    };
     // One write call keeps the appended block in one piece as far as the system allows.
     if (const int error = writeAll(file.get(), bytes))
+        fail(error);
+    if (::fsync(file.get()) != 0)
+        fail(errno);
+    if (file.close() != 0) {
+        // The data may have been refused only now (a network file system reports late).
+        const int error = errno;
+        FileDescriptor again(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (again.get() >= 0 && ::ftruncate(again.get(), oldLength) == 0)
+            ::fsync(again.get());
         throw Error("Cannot write file " + quoted(path) + ". " + reason(error));
-    if (!bytes.empty() && ::fsync(file.get()) != 0)
-        throw Error("Cannot write file " + quoted(path) + ". " + reason(errno));
-    if (file.close() != 0)
-        throw Error("Cannot write file " + quoted(path) + ". " + reason(errno));
+    }
 }
 
 } // namespace

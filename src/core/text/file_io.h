@@ -23,7 +23,9 @@ FileTail readFileTail(const std::filesystem::path& path, std::size_t maxBytes);
 // synced, then renamed over the old one. On failure the old file is left intact.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Appends to an existing file; a missing file throws Error("File not found").
+// Appends to an existing file; a missing file throws Error("File not found"). All or
+// nothing: when any write or the flush fails, the file is cut back to its old length before
+// the error is thrown.
 void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 // As appendToFile, but when the file's last line has no ending (a hand-edited file), CR LF
