@@ -1,5 +1,6 @@
 #include "ui/calendar/anniversary_page.h"
 
+#include "core/text/encodable.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/text/strings.h"
 #include "ui/calendar/anniversary_model.h"
@@ -53,8 +54,10 @@ QPixmap drawRowImage(int index) {
 
 } // namespace
 
-AnniversaryPage::AnniversaryPage(AnniversaryList& list, MessageService& messages, QWidget* parent)
-    : QGroupBox(QStringLiteral("Setting Calendar"), parent), list_(list), messages_(messages) {
+AnniversaryPage::AnniversaryPage(AnniversaryList& list, const CodePage& codePage,
+                                 MessageService& messages, QWidget* parent)
+    : QGroupBox(QStringLiteral("Setting Calendar"), parent), list_(list), codePage_(codePage),
+      messages_(messages) {
     setObjectName(QStringLiteral("EditAnuGroupBox"));
 
     model_ = new AnniversaryModel(list_, this);
@@ -161,6 +164,7 @@ void AnniversaryPage::addAnniversary() {
         anuNameEdit_->setFocus();
         return;
     }
+    checkEncodable(name, codePage_);
     model_->append(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
                                anuFromDayCB_->currentIndex() + 1, name});
     emit anniversariesChanged();

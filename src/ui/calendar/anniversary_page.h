@@ -11,6 +11,7 @@ class QRadioButton;
 namespace kelvaro {
 
 class AnniversaryList;
+class CodePage;
 class AnniversaryModel;
 class RowListView;
 class MessageService;
@@ -24,7 +25,9 @@ public:
     static constexpr int solarImage = 0;
     static constexpr int lunarImage = 1;
 
-    AnniversaryPage(AnniversaryList& list, MessageService& messages, QWidget* parent = nullptr);
+    // Names are refused when the code page of the data files cannot hold them.
+    AnniversaryPage(AnniversaryList& list, const CodePage& codePage, MessageService& messages,
+                    QWidget* parent = nullptr);
 
     // Shows the list as it is now; the start-up calls it after loading the file.
     void refillRows();
@@ -45,6 +48,7 @@ private:
     void addAnniversary();
 
     AnniversaryList& list_;
+    const CodePage& codePage_;
     MessageService& messages_;
 
     AnniversaryModel* model_ = nullptr;

@@ -129,7 +129,8 @@ void MainForm::buildPages() {
                                        services_.clock, services_.messages,
                                        page(QStringLiteral("ListTasksGroupBox")));
     placeSelector_->setGeometry(200, 546, 330, 26);
-    anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), services_.messages);
+    anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), workspace_.codePage(),
+                                          services_.messages);
     installPage(anniversaryPage_);
     connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
             &MainForm::refreshReminders);

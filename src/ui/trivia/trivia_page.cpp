@@ -2,6 +2,7 @@
 
 #include "core/shell/clock.h"
 #include "core/shell/workspace.h"
+#include "core/text/encodable.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/shell/message_service.h"
@@ -88,7 +89,11 @@ void TriviaPage::commitTrivia() {
 
 void TriviaPage::saveTodoButtonClick() {
     guarded(messages_, [&] {
-        switch (model_->add(newTodo_->text().toStdString())) {
+        const std::string text = newTodo_->text().toStdString();
+        // Refused here, with the text kept for the user to change, rather than failing
+        // every later save of the list.
+        checkEncodable(text, workspace_.codePage());
+        switch (model_->add(text)) {
         case AddOutcome::Added:
             newTodo_->clear();
             break;

@@ -1,5 +1,6 @@
 #include "support/recording_message_service.h"
 #include "core/calendar/anniversary_list.h"
+#include "core/text/code_page.h"
 #include "core/calendar/reminders.h"
 #include "core/shell/clock.h"
 #include "ui/calendar/anniversary_page.h"
@@ -23,6 +24,8 @@ class AnniversaryPageTest : public QObject {
 private:
     AnniversaryList list_;
     RecordingMessageService messages_;
+    // The code page of files carried over from a Chinese system.
+    CodePage codePage_{"GBK"};
     std::unique_ptr<AnniversaryPage> page_;
 
     template <class T> T* child(const char* name) {
@@ -54,7 +57,7 @@ private slots:
         list_.append({false, 12, 8, "Laba"});
         list_.append({true, 10, 1, "National day"});
         messages_.clear();
-        page_ = std::make_unique<AnniversaryPage>(list_, messages_);
+        page_ = std::make_unique<AnniversaryPage>(list_, codePage_, messages_);
         page_->resize(737, 579);
     }
     void cleanup() { page_.reset(); }
@@ -122,6 +125,24 @@ private slots:
         QCOMPARE(rowCount(), 3);
         QCOMPARE(changed.count(), 0);
         QVERIFY(child<QLineEdit>("AnuNameEdit")->hasFocus());
+    }
+
+    void addRefusesANameTheCodePageCannotHoldAndKeepsIt() {
+        page_->show();
+        auto* nameEdit = child<QLineEdit>("AnuNameEdit");
+        nameEdit->setText(QStringLiteral("Mum \U0001F382"));
+        QTest::mouseClick(child<QPushButton>("AddAnuBtn"), Qt::LeftButton);
+        QCOMPARE(messages_.errors.size(), 1);
+        QVERIFY2(messages_.errors.first().contains(QStringLiteral("U+1F382")),
+                 qPrintable(messages_.errors.first()));
+        QCOMPARE(list_.size(), 3u);
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(nameEdit->text(), QStringLiteral("Mum \U0001F382"));
+
+        nameEdit->setText(QStringLiteral("Mum \u4E2D"));
+        QTest::mouseClick(child<QPushButton>("AddAnuBtn"), Qt::LeftButton);
+        QCOMPARE(messages_.errors.size(), 1);
+        QCOMPARE(list_.size(), 4u);
     }
 
     void addAppendsTheChosenAnniversary_data() {

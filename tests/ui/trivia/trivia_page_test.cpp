@@ -310,6 +310,27 @@ private slots:
             QCOMPARE(started.first().first().toInt(), 1);
     }
 
+    void addRefusesTextTheCodePageCannotHoldAndKeepsIt() {
+        workspace_->settings().codePage = "GBK";
+        workspace_->applyCodePage();
+        const QByteArray before = readFile(QStringLiteral("dat/todo.lst"));
+        QTest::keyClicks(newTodo(), QStringLiteral("Party "));
+        newTodo()->insert(QStringLiteral("\U0001F389"));
+        click("SaveTodoButton");
+        QCOMPARE(messages_.errors.size(), 1);
+        QVERIFY2(messages_.errors.first().contains(QStringLiteral("U+1F389")),
+                 qPrintable(messages_.errors.first()));
+        QCOMPARE(newTodo()->text(), QStringLiteral("Party \U0001F389"));
+        QCOMPARE(shownCaptions(), (QStringList{"a", "b", "c", "d", "e"}));
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), before);
+
+        // The next row still reaches the file.
+        newTodo()->setText(QStringLiteral("Party"));
+        click("SaveTodoButton");
+        QCOMPARE(messages_.errors.size(), 1);
+        QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), before + "Party\r\n");
+    }
+
     void failedCommitIsShownAndKeepsTheNewRow() {
         QFile::remove(QStringLiteral("dat/done.lst"));
         QTest::keyClicks(newTodo(), QStringLiteral("new"));
