@@ -8,6 +8,9 @@
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/essay/essay_controller.h"
+#include "ui/jobs/job_list_page.h"
+#include "ui/jobs/job_tree_page.h"
+#include "ui/jobs/opening_hours_watch.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/message_service.h"
@@ -95,6 +98,14 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
         },
         [this] { refreshReminders(); }, this);
     essay_->connectButton(triviaPage_->updateToDesktopButton());
+    essay_->connectButton(jobListPage_->updateToDesktopButton());
+    // The five-minute essay tick also notices a clock that jumped past an opening boundary.
+    connect(essay_->applyEssayTimer(), &QTimer::timeout, openingHoursWatch_,
+            &OpeningHoursWatch::checkClock);
+    connect(openingHoursWatch_, &OpeningHoursWatch::openingChanged, this, [this] {
+        placeSelector_->taskPlaceComboChange();
+        guarded(services_.messages, [this] { essay_->composeEssay(); });
+    });
     buildTray();
     about_ = new AboutDialog(services_.openUrl, this);
     about_->hide();
@@ -123,12 +134,7 @@ void MainForm::buildPages() {
     placesPage_ = new PlacesPage(workspace_.placesEditor(), workspace_.placesList(),
                                  services_.messages);
     installPage(placesPage_);
-    // The current place sits on the Jobs page, below the job list.
-    placeSelector_ = new PlaceSelector(workspace_.placesDocument(), workspace_.placesList(),
-                                       workspace_.openPlaceNames(), workspace_.placeChoice(),
-                                       services_.clock, services_.messages,
-                                       page(QStringLiteral("ListTasksGroupBox")));
-    placeSelector_->setGeometry(200, 546, 330, 26);
+    buildJobPages();
     anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), workspace_.codePage(),
                                           services_.messages);
     installPage(anniversaryPage_);
@@ -146,19 +152,51 @@ void MainForm::buildPages() {
         return [this, page, text] { this->page(page)->setTitle(text); };
     };
     route(QStringLiteral("Todos"), QStringLiteral("ListTodoGroupBox"));
-    route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"));
+    route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"),
+          [this] { jobListPage_->refillPlaceChoices(); });
     route(QStringLiteral("Schedules"), QStringLiteral("SchedulerGroupBox"),
           caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")));
     route(QStringLiteral("AnuRemind"), QStringLiteral("ListAnuGroupBox"));
     route(QStringLiteral("SettingSchedule"), QStringLiteral("SchedulerGroupBox"),
           caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Setting Schedules")));
-    route(QStringLiteral("SettingJobs"), QStringLiteral("EditTasksGroupBox"));
+    route(QStringLiteral("SettingJobs"), QStringLiteral("EditTasksGroupBox"),
+          [this] { jobTreePage_->settingJobsClick(); });
     route(QStringLiteral("SettingAnu"), QStringLiteral("EditAnuGroupBox"));
     route(QStringLiteral("SettingPlaces"), QStringLiteral("EditPlacesGroupBox"));
     route(QStringLiteral("TodayReview"), QStringLiteral("TodayReviewGroupBox"),
           caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Today")));
     route(QStringLiteral("PastReview"), QStringLiteral("TodayReviewGroupBox"),
           caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Recently")));
+}
+
+void MainForm::buildJobPages() {
+    jobTreePage_ = new JobTreePage(workspace_, services_.messages, services_.clock);
+    installPage(jobTreePage_);
+    jobListPage_ = new JobListPage(workspace_, services_.messages);
+    installPage(jobListPage_);
+    // The current place sits on the Jobs page, below the job list.
+    placeSelector_ = new PlaceSelector(workspace_.placesDocument(), workspace_.placesList(),
+                                       workspace_.openPlaceNames(), workspace_.placeChoice(),
+                                       services_.clock, services_.messages, jobListPage_);
+    jobListPage_->setPlaceSelector(placeSelector_);
+    openingHoursWatch_ = new OpeningHoursWatch(
+        services_.clock,
+        [this](const LocalDateTime& now) { return workspace_.nextOpeningChange(now); }, this);
+
+    jobListPage_->setJobTreeLoader([this] { jobTreePage_->loadJobTree(); });
+    connect(jobTreePage_, &JobTreePage::jobListToRebuild, this, &MainForm::rebuildJobList);
+    connect(placeSelector_, &PlaceSelector::jobListToRebuild, this, &MainForm::rebuildJobList);
+    // Neither switch highlights a navigation item or refills a place selector.
+    connect(jobTreePage_, &JobTreePage::switchToTasksView, this,
+            [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
+    connect(jobListPage_, &JobListPage::switchToJobsView, this,
+            [this] { showPage(QStringLiteral("EditTasksGroupBox")); });
+}
+
+void MainForm::rebuildJobList() {
+    guarded(services_.messages, [this] { jobListPage_->rebuildJobList(); });
+    // A new place or a new filter setting has its own next opening or closing.
+    openingHoursWatch_->rearm();
 }
 
 void MainForm::installPage(QGroupBox* page) {
@@ -295,6 +333,9 @@ StepSequence MainForm::startupSequence() {
         placeSelector_->selectStartupPlace(stored.current);
         placeSelector_->taskPlaceComboChange();
     });
+    // The commit of finished jobs appends to today's day log before the day is closed.
+    steps.add("LoadJobTree", [this] { jobTreePage_->loadJobTree(); });
+    steps.add("RebuildJobList", [this] { jobListPage_->rebuildJobList(); });
     // Yesterday's records leave the day log before anything counts today's.
     steps.add("CloseDay", [this] { workspace_.closeDay(services_.clock.now()); });
     steps.add("LoadAnniversaries", [this] {
@@ -322,6 +363,7 @@ StepSequence MainForm::saveSequence() {
     // A file that failed to load is skipped by its own step, never overwritten.
     steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
+    steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
     steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
     return steps;
 }

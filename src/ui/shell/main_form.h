@@ -28,6 +28,9 @@ class PlaceSelector;
 class PlacesPage;
 class TriviaPage;
 class EssayController;
+class JobListPage;
+class JobTreePage;
+class OpeningHoursWatch;
 
 // What the main window needs from the outside world; tests pass recorders.
 struct ShellServices {
@@ -86,6 +89,9 @@ public:
     PlaceSelector* placeSelector() const { return placeSelector_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
     EssayController* essay() const { return essay_; }
+    JobTreePage* jobTreePage() const { return jobTreePage_; }
+    JobListPage* jobListPage() const { return jobListPage_; }
+    OpeningHoursWatch* openingHoursWatch() const { return openingHoursWatch_; }
 
 public slots:
     void muSaveClick();
@@ -113,6 +119,8 @@ private:
     void buildTray();
     void buildPages();
     void navigate(const QString& item);
+    void buildJobPages();
+    void rebuildJobList();
     void exitProgram();
     void hideToBackground();
     bool trayAvailable() const;
@@ -141,6 +149,9 @@ private:
     PlaceSelector* placeSelector_ = nullptr;
     AnniversaryPage* anniversaryPage_ = nullptr;
     LunarTodayLabel* lunarTodayLabel_ = nullptr;
+    JobTreePage* jobTreePage_ = nullptr;
+    JobListPage* jobListPage_ = nullptr;
+    OpeningHoursWatch* openingHoursWatch_ = nullptr;
 
     bool created_ = false;
     bool closing_ = false;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/jobs/job_move.h"
+
+#include <QAbstractItemModel>
+#include <functional>
+
+namespace kelvaro {
+
+class JobNode;
+class JobTree;
+
+// The job tree as Qt's views see it: one item per node, pointing at the node itself. Every
+// edit goes through here so the views hear of it item by item; a move in particular keeps
+// the persistent indexes, and with them the expanded branches, of the nodes it carries.
+class JobTreeModel final : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit JobTreeModel(JobTree& tree, QObject* parent = nullptr);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    JobNode* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const JobNode* node) const;
+
+    // A change that rebuilds the whole tree (a load): the views start afresh, whether the
+    // change succeeded or threw.
+    void reload(const std::function<void()>& change);
+    // A node the core has just appended as the last top-level node.
+    void topLevelAppended(const std::function<JobNode*()>& append);
+    // After the node's caption changed.
+    void captionChanged(const JobNode* node);
+    // Removes the node with its subtree through `remove`, which must take it out of the tree.
+    void removeNode(JobNode* node, const std::function<void()>& remove);
+    // Moves the dragged node as a drop in `zone` of the target's row asks. Returns the index
+    // of the node's new parent (invalid at the top level), or nothing when the drop is
+    // refused or lands in no zone.
+    std::optional<QModelIndex> moveNode(JobNode* dragged, JobNode* target, JobDropZone zone);
+
+private:
+    JobTree& tree_;
+};
+
+} // namespace kelvaro

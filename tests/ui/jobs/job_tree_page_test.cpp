@@ -1,0 +1,425 @@
+#include "core/jobs/job_tree_editor.h"
+#include "jobs_page_fixture.h"
+#include "ui/jobs/job_tree_model.h"
+#include "ui/jobs/job_tree_page.h"
+#include "ui/jobs/job_tree_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <memory>
+
+using namespace kelvaro;
+using testing::job;
+using testing::place;
+
+Q_DECLARE_METATYPE(kelvaro::JobDropZone)
+
+namespace {
+
+// Two places; a job "Passport" in sequence with two sub-jobs, and three plain top-level jobs.
+const QByteArray someJobs =
+    job("Passport",
+        "comments=\"photos\" done=\"False\" parallel=\"False\" importance=\"1.1\" "
+        "difficulty=\"0.4\" place=\"Town hall\"",
+        job("Fill in", "parallel=\"True\" importance=\"0.8\" difficulty=\"0.2\" place=\"home\"") +
+            job("Hand in", "importance=\"0.85\" difficulty=\"5\" place=\"Nowhere\"")) +
+    job("Lamp", "importance=\"0.5\" difficulty=\"0.1\" place=\"Market\"") +
+    job("Letter", "importance=\"abc\" difficulty=\"0.3\" place=\"Home\"") + job("Bike");
+
+struct Harness : testing::JobsWorkspace {
+    std::unique_ptr<JobTreePage> page;
+
+    explicit Harness(const QByteArray& jobs = someJobs)
+        : JobsWorkspace(jobs,
+                        place("Home", 0, 24) + place("Town hall", 9, 17) + place("Market", 9, 18)) {
+        page = std::make_unique<JobTreePage>(*workspace, messages, clock);
+        page->resize(737, 579);
+        page->loadJobTree();
+        page->show();
+    }
+
+    template <class T> T* child(const char* name) {
+        T* found = page->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    JobTreeView* tree() { return page->tasksEditView(); }
+    QLineEdit* nameEdit() { return child<QLineEdit>("TaskNameEdit"); }
+    QLineEdit* commentsEdit() { return child<QLineEdit>("TaskCommentsEdit"); }
+    QSlider* importance() { return child<QSlider>("TaskImportanceBar"); }
+    QSlider* difficulty() { return child<QSlider>("TaskDifficultyBar"); }
+    QCheckBox* parallel() { return child<QCheckBox>("TasksCanParallel"); }
+    QComboBox* placeBox() { return child<QComboBox>("JobPlaceComboBox"); }
+    QModelIndex indexOf(const char* caption) { return page->model()->indexOf(node(caption)); }
+
+    // Selects the job with a click on its caption, as the user does.
+    void click(const char* caption) {
+        const QRect rect = tree()->visualRect(indexOf(caption));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(24, 4));
+    }
+
+    // Sends one drag step over the viewport with this tree's own drag data (or other data);
+    // answers whether the view took it.
+    bool dragOver(const QPoint& at, const QMimeData* data = nullptr) {
+        std::unique_ptr<QMimeData> own(tree()->dragData());
+        const QMimeData* dragged = data ? data : own.get();
+        // Qt hands drag moves only to the widget that took the drag's entry.
+        QDragEnterEvent enter(at, Qt::MoveAction, dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &move);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(tree()->viewport(), &leave);
+        return move.isAccepted();
+    }
+    bool drop(const QPoint& at) {
+        std::unique_ptr<QMimeData> own(tree()->dragData());
+        QDragEnterEvent enter(at, Qt::MoveAction, own.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &enter);
+        QDropEvent event(QPointF(at), Qt::MoveAction, own.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &event);
+        return event.isAccepted();
+    }
+    // A point in a zone of the row of that job.
+    QPoint pointIn(const char* caption, JobDropZone zone) {
+        const JobRowGeometry row = tree()->rowGeometry(indexOf(caption));
+        const int y = (row.top + row.bottom) / 2;
+        switch (zone) {
+        case JobDropZone::Onto:
+            return {row.captionRight - 2, y};
+        case JobDropZone::InFront:
+            return {row.iconLeft - 2, y};
+        case JobDropZone::Nothing:
+            break;
+        }
+        return {row.captionRight + 40, y};
+    }
+};
+
+} // namespace
+
+// The Job Tree page: the tree, the editors and the buttons over the core's tree and editor.
+class JobTreePageTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsStartAsTheTableSays() {
+        Harness h;
+        QCOMPARE(h.page->objectName(), QStringLiteral("EditTasksGroupBox"));
+        QCOMPARE(h.page->title(), QStringLiteral("Job Tree"));
+        QCOMPARE(h.tree()->objectName(), QStringLiteral("TasksEditView"));
+        QCOMPARE(h.tree()->indentation(), 23);
+        QCOMPARE(h.tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        for (QSlider* slider : {h.importance(), h.difficulty()}) {
+            QCOMPARE(slider->minimum(), 0);
+            QCOMPARE(slider->maximum(), 13);
+            QCOMPARE(slider->value(), 8);
+        }
+        QCOMPARE(h.importance()->tickPosition(), QSlider::TicksBothSides);
+        QVERIFY(!h.parallel()->isChecked());
+        QCOMPARE(h.parallel()->text(), QStringLiteral("Sub-jobs can be done in parallel"));
+        QVERIFY(!h.placeBox()->isEditable());
+        QCOMPARE(h.placeBox()->count(), 3);
+        QCOMPARE(h.placeBox()->currentText(), QStringLiteral("Home"));
+        const QList<QPair<const char*, const char*>> buttons{
+            {"TasksAddBtn", "Add"},
+            {"TasksChangeBtn", "Update Selected"},
+            {"TasksDelBtn", "Delete"},
+            {"SwitchToTasksViewBtn", "Switch to View"}};
+        for (const auto& [name, text] : buttons)
+            QCOMPARE(h.child<QPushButton>(name)->text(), QString::fromLatin1(text));
+        // Every node is expanded after a load.
+        QVERIFY(h.tree()->isExpanded(h.indexOf("Passport")));
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike"));
+    }
+
+    void selectingAJobFillsTheEditors_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("parallel");
+        QTest::addColumn<int>("importance");
+        QTest::addColumn<int>("difficulty");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a sequence with its own place")
+            << "Passport"
+            << "photos" << false << 11 << 4 << "Town hall";
+        QTest::newRow("a place in other letter case") << "Fill in"
+                                                      << "" << true << 8 << 2 << "Home";
+        QTest::newRow("tenfold truncated and clamped, unknown place shows the first")
+            << "Hand in"
+            << "" << true << 8 << 13 << "Home";
+        QTest::newRow("no attributes at all") << "Bike"
+                                              << "" << true << 8 << 8 << "Home";
+    }
+    void selectingAJobFillsTheEditors() {
+        QFETCH(QString, job);
+        Harness h;
+        h.click("Lamp");
+        h.click(job.toUtf8().constData());
+        QCOMPARE(h.nameEdit()->text(), job);
+        QTEST(h.commentsEdit()->text(), "notes");
+        QTEST(h.parallel()->isChecked(), "parallel");
+        QTEST(h.importance()->value(), "importance");
+        QTEST(h.difficulty()->value(), "difficulty");
+        QTEST(h.placeBox()->currentText(), "place");
+        QVERIFY(h.messages.errors.isEmpty());
+    }
+
+    void anUnreadableValueStopsTheFillingAtItsSlider() {
+        Harness h;
+        h.click("Lamp");
+        h.click("Letter");
+        QCOMPARE(h.messages.errors,
+                 QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
+        // Filled before the slider; the later editors keep what "Lamp" put there.
+        QCOMPARE(h.nameEdit()->text(), QStringLiteral("Letter"));
+        QCOMPARE(h.importance()->value(), 5);
+        QCOMPARE(h.difficulty()->value(), 1);
+        QCOMPARE(h.placeBox()->currentText(), QStringLiteral("Market"));
+    }
+
+    void enterWalksFromNameToNotesToAdd() {
+        Harness h;
+        h.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.page.get()));
+        h.click("Passport"); // a selection does not change where Add puts the job
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        h.nameEdit()->setFocus();
+        h.nameEdit()->selectAll();
+        QTest::keyClicks(h.nameEdit(), QStringLiteral("Paint fence"));
+        QTest::keyClick(h.nameEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), h.commentsEdit());
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike"));
+
+        QTest::keyClicks(h.commentsEdit(), QStringLiteral("white"));
+        h.importance()->setValue(10);
+        QTest::keyClick(h.commentsEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), h.nameEdit());
+        QCOMPARE(h.nameEdit()->text(), QString());
+        QCOMPARE(h.commentsEdit()->text(), QString());
+        QCOMPARE(h.importance()->value(), 10);
+        QCOMPARE(h.shape(),
+                 QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike,Paint fence"));
+        QCOMPARE(h.documentShape(), h.shape());
+        QCOMPARE(rebuilds.count(), 1);
+        const XmlJob added = h.node("Paint fence")->job();
+        QCOMPARE(added.comments(), "white");
+        QCOMPARE(added.importance(), "1");
+        QCOMPARE(added.done(), "False");
+        QCOMPARE(added.place(), "Town hall");
+
+        // Enter in the notes with an empty name adds nothing and still returns to the name.
+        h.commentsEdit()->setFocus();
+        QTest::keyClick(h.commentsEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), h.nameEdit());
+        QCOMPARE(h.workspace->jobTree().topLevelCount(), std::size_t{5});
+        QCOMPARE(rebuilds.count(), 1);
+    }
+
+    void updateSelectedRewritesTheJobAndItsCaption() {
+        Harness h;
+        h.click("Hand in");
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        QTest::keyClicks(h.nameEdit(), QStringLiteral(" form"));
+        h.child<QPushButton>("TasksChangeBtn")->click();
+        QCOMPARE(h.page->model()->data(h.indexOf("Hand in form"), Qt::DisplayRole).toString(),
+                 QStringLiteral("Hand in form"));
+        const XmlJob job = h.node("Hand in form")->job();
+        // 0.85 showed as 8 and is stored back as 0.8; 5 showed as 13, stored as 1.3.
+        QCOMPARE(job.importance(), "0.8");
+        QCOMPARE(job.difficulty(), "1.3");
+        QCOMPARE(job.place(), "Home");
+        QCOMPARE(rebuilds.count(), 1);
+    }
+
+    void deleteTakesTheSubtreeAlong() {
+        Harness h;
+        h.click("Passport");
+        h.child<QPushButton>("TasksDelBtn")->click();
+        QCOMPARE(h.shape(), QStringLiteral("Lamp,Letter,Bike"));
+        QCOMPARE(h.documentShape(), h.shape());
+        QCOMPARE(h.page->model()->rowCount(), 3);
+        QCOMPARE(h.read(QStringLiteral("dat/done.lst")), QByteArray());
+    }
+
+    void buttonsWithoutASelectionSayWhy_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("update") << "TasksChangeBtn"
+                                << "No job is selected to modify.";
+        QTest::newRow("delete") << "TasksDelBtn"
+                                << "No job is selected to delete";
+    }
+    void buttonsWithoutASelectionSayWhy() {
+        QFETCH(QString, button);
+        Harness h;
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        h.nameEdit()->setText(QStringLiteral("x"));
+        h.page->findChild<QPushButton*>(button)->click();
+        QTEST(h.messages.informations.join(QLatin1Char('|')), "message");
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike"));
+        QCOMPARE(rebuilds.count(), 0);
+    }
+
+    void dropZonesOfARow_data() {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<JobDropZone>("zone");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("onto a job makes the first sub-job")
+            << "Bike"
+            << "Passport" << JobDropZone::Onto << "Passport(Bike,Fill in,Hand in),Lamp,Letter";
+        QTest::newRow("onto its own parent makes it the first sub-job")
+            << "Hand in"
+            << "Passport" << JobDropZone::Onto << "Passport(Hand in,Fill in),Lamp,Letter,Bike";
+        QTest::newRow("in front of a top-level job lifts a sub-job to the top")
+            << "Hand in"
+            << "Lamp" << JobDropZone::InFront << "Passport(Fill in),Hand in,Lamp,Letter,Bike";
+        QTest::newRow("in front of a sub-job takes its level")
+            << "Bike"
+            << "Hand in" << JobDropZone::InFront << "Passport(Fill in,Bike,Hand in),Lamp,Letter";
+        QTest::newRow("right of the caption changes nothing")
+            << "Bike"
+            << "Lamp" << JobDropZone::Nothing << "Passport(Fill in,Hand in),Lamp,Letter,Bike";
+    }
+    void dropZonesOfARow() {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(JobDropZone, zone);
+        Harness h;
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        h.click(dragged.toUtf8().constData());
+        const QPoint at = h.pointIn(target.toUtf8().constData(), zone);
+        QCOMPARE(h.tree()->dropZoneAt(at), zone);
+        QVERIFY(h.dragOver(at));
+        QVERIFY(h.drop(at));
+        QTEST(h.shape(), "shape");
+        QCOMPARE(h.documentShape(), h.shape());
+        QCOMPARE(rebuilds.count(), 0);
+        // The moved job stays selected, and its new parent is open.
+        QCOMPARE(h.tree()->selectedNode(), h.node(dragged.toStdString()));
+        if (const JobNode* parent = h.node(dragged.toStdString())->parent())
+            QVERIFY(h.tree()->isExpanded(h.page->model()->indexOf(parent)));
+    }
+
+    void aJobNeverGoesIntoItsOwnSubtree_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("itself") << "Passport";
+        QTest::newRow("its sub-job") << "Fill in";
+        QTest::newRow("its sub-sub-job") << "Deep";
+    }
+    void aJobNeverGoesIntoItsOwnSubtree() {
+        QFETCH(QString, target);
+        Harness h(job("Passport", "", job("Fill in", "", job("Deep"))) + job("Lamp"));
+        h.click("Passport");
+        for (const JobDropZone zone : {JobDropZone::Onto, JobDropZone::InFront}) {
+            const QPoint at = h.pointIn(target.toUtf8().constData(), zone);
+            QVERIFY(!h.dragOver(at));
+            QVERIFY(!h.drop(at));
+        }
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in(Deep)),Lamp"));
+        QCOMPARE(h.documentShape(), h.shape());
+    }
+
+    void dragsFromElsewhereAreRefused() {
+        Harness h;
+        h.click("Bike");
+        const QPoint at = h.pointIn("Passport", JobDropZone::Onto);
+        QMimeData text;
+        text.setText(QStringLiteral("Bike"));
+        QVERIFY(!h.dragOver(at, &text));
+        // The same format from another tree (another origin) is no drag of this tree.
+        JobTreeView other;
+        std::unique_ptr<QMimeData> foreign(other.dragData());
+        QVERIFY(!h.dragOver(at, foreign.get()));
+        QVERIFY(h.dragOver(at));
+    }
+
+    void aMoveKeepsTheBranchesOpenAndClosed() {
+        Harness h(job("A", "", job("A1", "", job("A11")) + job("A2", "", job("A21"))) + job("B"));
+        h.tree()->collapse(h.indexOf("A2"));
+        h.click("A");
+        const QPoint at = h.pointIn("B", JobDropZone::Onto);
+        QVERIFY(h.drop(at));
+        QCOMPARE(h.shape(), QStringLiteral("B(A(A1(A11),A2(A21)))"));
+        QVERIFY(h.tree()->isExpanded(h.indexOf("B")));
+        QVERIFY(h.tree()->isExpanded(h.indexOf("A")));
+        QVERIFY(h.tree()->isExpanded(h.indexOf("A1")));
+        QVERIFY(!h.tree()->isExpanded(h.indexOf("A2")));
+    }
+
+    void aDragStartsPastTheDragDistanceWithTheLeftButton() {
+        Harness h;
+        int started = 0;
+        h.tree()->setDragRunner([&](QMimeData* data) {
+            ++started;
+            QVERIFY(data->hasFormat(JobTreeView::nodeMimeType));
+        });
+        const QPoint at = h.tree()->visualRect(h.indexOf("Lamp")).topLeft() + QPoint(24, 4);
+        QTest::mousePress(h.tree()->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent tiny(QEvent::MouseMove, at + QPoint(1, 0),
+                         h.tree()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(h.tree()->viewport(), &tiny);
+        QCOMPARE(started, 0);
+        const QPoint far = at + QPoint(0, QApplication::startDragDistance() + 2);
+        QMouseEvent move(QEvent::MouseMove, far, h.tree()->viewport()->mapToGlobal(far),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(h.tree()->viewport(), &move);
+        QCOMPARE(started, 1);
+        QCOMPARE(h.tree()->selectedNode(), h.node("Lamp"));
+        QTest::mouseRelease(h.tree()->viewport(), Qt::LeftButton, {}, far);
+    }
+
+    void aPressBelowTheLastJobExpandsAll() {
+        Harness h;
+        h.tree()->collapseAll();
+        const QRect last = h.tree()->visualRect(h.indexOf("Bike"));
+        QTest::mouseClick(h.tree()->viewport(), Qt::RightButton, {},
+                          QPoint(last.left() + 4, last.bottom() + 10));
+        QVERIFY(h.tree()->isExpanded(h.indexOf("Passport")));
+    }
+
+    void dragsNearTheEdgesScrollOneLine() {
+        QByteArray many;
+        for (int i = 0; i < 60; ++i)
+            many += job(QByteArray("Job ").append(QByteArray::number(i)).constData());
+        Harness h(many);
+        h.click("Job 0");
+        QScrollBar* bar = h.tree()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 2);
+        const int height = h.tree()->viewport()->height();
+        h.dragOver(QPoint(30, height - 5));
+        QCOMPARE(bar->value(), 1);
+        h.dragOver(QPoint(30, height / 2));
+        QCOMPARE(bar->value(), 1);
+        h.dragOver(QPoint(30, 5));
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void settingJobsKeepsTheChosenPlaceByName() {
+        Harness h;
+        h.placeBox()->setCurrentIndex(2);
+        emit h.placeBox()->activated(2);
+        QCOMPARE(h.workspace->jobTreeEditor().places.selectedText(), "Market");
+        h.page->settingJobsClick();
+        QCOMPARE(h.placeBox()->currentText(), QStringLiteral("Market"));
+        // A load puts the first place back, and both sliders at 8.
+        h.importance()->setValue(3);
+        h.page->loadJobTree();
+        QCOMPARE(h.placeBox()->currentText(), QStringLiteral("Home"));
+        QCOMPARE(h.importance()->value(), 8);
+    }
+};
+
+QTEST_MAIN(JobTreePageTest)
+#include "job_tree_page_test.moc"

@@ -1,0 +1,176 @@
+#include "jobs_page_fixture.h"
+#include "support/main_form_harness.h"
+#include "ui/jobs/job_list_page.h"
+#include "ui/jobs/job_list_view.h"
+#include "ui/jobs/job_tree_page.h"
+#include "ui/jobs/opening_hours_watch.h"
+#include "ui/shell/nav_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace kelvaro;
+using testing::job;
+using testing::place;
+
+namespace {
+
+struct Harness : testing::MainFormHarness {
+    Harness() : MainFormHarness({2024, 3, 5, 9, 30, 0}) {}
+
+    QStringList rows() {
+        QAbstractItemModel* model = form->jobListPage()->tasksListView()->model();
+        QStringList result;
+        for (int row = 0; row < model->rowCount(); ++row)
+            result << model->index(row, 0).data().toString();
+        return result;
+    }
+    void refresh() {
+        form->jobListPage()->findChild<QPushButton*>(QStringLiteral("CleanUpTasksBtn"))->click();
+    }
+};
+
+} // namespace
+
+// The jobs inside the main window: loaded and listed at start-up, committed by Refresh,
+// written by every save, and filtered by the opening hours as the clock goes on.
+class JobsMainFormTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::FreshHome> home_;
+
+private slots:
+    void init() {
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        QSettings settings = testing::FreshHome::settings();
+        settings.setValue(QStringLiteral("General/FirstTime"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("General/curPlace"), QStringLiteral("Market"));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"), ""));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/done.lst"), ""));
+        QVERIFY(
+            testing::writeFile(QStringLiteral("dat/PLACES.xml"),
+                               testing::placesFile(place("Home", 0, 24) + place("Market", 9, 18))));
+        QVERIFY(testing::writeFile(
+            QStringLiteral("dat/JOBS.xml"),
+            testing::jobsFile(
+                job("Apples", "importance=\"0.5\" place=\"Market\"") +
+                job("Taxes", "importance=\"1.3\" place=\"Home\"") +
+                job("Garden", "parallel=\"False\" importance=\"1\"",
+                    job("Dig", "importance=\"0.9\" place=\"Home\"") + job("Plant")))));
+    }
+
+    void cleanup() { home_.reset(); }
+
+    void stepsRunInTheirPlaces() {
+        Harness h;
+        const QStringList steps = h.form->startupStepNames();
+        const auto at = [&](const char* name) { return steps.indexOf(QLatin1String(name)); };
+        QVERIFY(at("SelectCurrentPlace") < at("LoadJobTree"));
+        QCOMPARE(at("RebuildJobList"), at("LoadJobTree") + 1);
+        QCOMPARE(at("CloseDay"), at("RebuildJobList") + 1);
+        const QStringList saves = h.form->saveStepNames();
+        QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
+                 saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);
+        QCOMPARE(h.form->page(QStringLiteral("EditTasksGroupBox")), h.form->jobTreePage());
+        QCOMPARE(h.form->page(QStringLiteral("ListTasksGroupBox")), h.form->jobListPage());
+        // The current place moved onto the list page with it.
+        QVERIFY(h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")));
+    }
+
+    void startUpListsRefreshCommitsOnceSaveWrites() {
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        QCOMPARE(h.rows(), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Dig"),
+                                        QStringLiteral("Apples")}));
+
+        QAbstractItemModel* model = h.form->jobListPage()->tasksListView()->model();
+        QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        h.refresh();
+        h.refresh();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
+        QCOMPARE(testing::readFile(QStringLiteral("dat/done.lst")),
+                 QByteArray("@2024-03-05/09:30:00/Taxes\r\n"));
+        QCOMPARE(h.rows(), (QStringList{QStringLiteral("Dig"), QStringLiteral("Apples")}));
+
+        // A job added on the tree page reaches the file with the next save.
+        QTest::keyClicks(
+            h.form->jobTreePage()->findChild<QLineEdit*>(QStringLiteral("TaskNameEdit")),
+            QStringLiteral("Bake"));
+        h.form->jobTreePage()->tasksAddBtnClick();
+        h.form->muSaveClick();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
+        const QByteArray written = testing::readFile(QStringLiteral("dat/JOBS.xml"));
+        QVERIFY(!written.contains("Taxes"));
+        QVERIFY(written.contains("name=\"Bake\""));
+        QVERIFY(written.contains("name=\"Plant\""));
+        QCOMPARE(testing::readFile(QStringLiteral("dat/done.lst")),
+                 QByteArray("@2024-03-05/09:30:00/Taxes\r\n"));
+    }
+
+    void theNavigationRefillsThePlaceChoicesWithoutRebuilding() {
+        Harness h;
+        h.form->formCreate();
+        const QStringList before = h.rows();
+        h.form->navBar()->itemClicked(QStringLiteral("SettingJobs"));
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("EditTasksGroupBox"));
+        h.form->jobTreePage()
+            ->findChild<QPushButton*>(QStringLiteral("SwitchToTasksViewBtn"))
+            ->click();
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        auto* combo =
+            h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Market"));
+        QCOMPARE(h.rows(), before);
+    }
+
+    void theFilteredListFollowsTheOpeningHours() {
+        testing::FreshHome::settings().setValue(QStringLiteral("General/TasksUsePlace"),
+                                                QStringLiteral("1"));
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
+        QCOMPARE(h.rows(), QStringList{QStringLiteral("Apples")});
+
+        OpeningHoursWatch* watch = h.form->openingHoursWatch();
+        QVERIFY(watch->timer()->isActive());
+        QVERIFY(watch->timer()->isSingleShot());
+        const std::optional<LocalDateTime> closing = watch->armedFor();
+        QVERIFY(closing.has_value());
+        QCOMPARE(closing->day, 5);
+        QCOMPARE(closing->hour, 18);
+        QCOMPARE(watch->timer()->interval(),
+                 int(OpeningHoursWatch::millisecondsBetween(h.clock.now(), *closing)));
+
+        // Just before the boundary nothing changes; at it the market's job goes.
+        h.clock.set({2024, 3, 5, 17, 59, 0});
+        watch->openingChangeTimerTimer();
+        QCOMPARE(h.rows(), QStringList{QStringLiteral("Apples")});
+        h.clock.set(*closing);
+        watch->openingChangeTimerTimer();
+        QCOMPARE(h.rows(), QStringList());
+        QVERIFY(watch->armedFor() > closing);
+
+        // A clock that jumps past the next opening is caught up at the next check.
+        h.clock.set({2024, 3, 6, 10, 0, 0});
+        watch->checkClock();
+        QCOMPARE(h.rows(), QStringList{QStringLiteral("Apples")});
+
+        // Without the place filter there is nothing to wait for.
+        h.form->jobListPage()->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB"))->click();
+        QVERIFY(!watch->timer()->isActive());
+        QCOMPARE(h.rows().size(), 3);
+    }
+};
+
+QTEST_MAIN(JobsMainFormTest)
+#include "jobs_main_form_test.moc"
