@@ -1,6 +1,7 @@
 #include "core/trivia/day_log.h"
 
 #include "core/error.h"
+#include "core/text/commit_journal.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
 
@@ -233,6 +234,9 @@ void appendDayRecords(const fs::path& current, const std::vector<std::string>& r
 
 CloseDayResult closeDay(const fs::path& current, const fs::path& archive, const LocalDateTime& now,
                         const CodePage& codePage) {
+    // A run killed inside its append left a journal: it is finished first, so the records
+    // it had begun to move are in the archive once, and only then is the current file read.
+    resumeCommit(current);
     const std::string bytes = readFileBytes(current);
     const std::vector<std::string> lines = decodeLines(current, bytes, codePage);
 
@@ -270,11 +274,10 @@ CloseDayResult closeDay(const fs::path& current, const fs::path& archive, const 
     if (moved.empty() && result.alreadyArchived == 0)
         return result;
 
-    // Archive first: if the replacement below never happens, the moved records are in both
-    // files, which the next run recognises; the other order could lose them.
-    if (!moved.empty())
-        appendLines(archive, moved, codePage);
-    writeLines(current, kept, codePage);
+    // Archive first, under a journal: a run cut off inside the append or before the
+    // replacement is finished by the next one; the other order could lose the records.
+    commitAppendThenReplace(archive, encodeLinesFor(archive, moved, codePage), current,
+                            encodeLinesFor(current, kept, codePage));
     return result;
 }
 

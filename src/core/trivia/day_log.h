@@ -60,8 +60,10 @@ struct CloseDayResult {
 // Moves every record that does not lie on now's date from the current file to the end of
 // the archive, in file order, and keeps the rest. Every date is read before anything moves:
 // an unreadable one throws and leaves both files as they were. The archive is appended to
-// first and the current file replaced after; if a run died between the two, the records it
-// had appended are found at the archive's end by the next run and are not appended again.
+// first and the current file replaced after, under a journal beside the current file (see
+// commitAppendThenReplace): a run that died inside or between the two is finished by the
+// next one, whose records then stand in the archive exactly once. Records found at the
+// archive's end without a journal (an older run's) are not appended again either.
 CloseDayResult closeDay(const std::filesystem::path& current, const std::filesystem::path& archive,
                         const LocalDateTime& now, const CodePage& codePage);
 

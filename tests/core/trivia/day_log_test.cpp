@@ -2,8 +2,12 @@
 #include "core/trivia/day_log.h"
 #include "support/temp_folder.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvaro {
 namespace {
@@ -191,6 +195,59 @@ TEST_F(CloseDayTest, InterruptedRunIsCompletedWithoutAppendingAgain) {
     EXPECT_EQ(readBytes(archive), "#2024-03-01/10:00:00/older\r\n"
                                   "#2024-03-04/10:00:00/a\r\n#2024-03-04/11:00:00/c\r\n");
 }
+
+struct KilledCloseCase {
+    const char* name;
+    std::size_t blockBytesWritten; // how far the append got when the process died
+};
+
+class KilledCloseDay : public CloseDayTest,
+                       public ::testing::WithParamInterface<KilledCloseCase> {};
+
+// The process dies inside the append, as under a SIGKILL: a file size limit lets the
+// archive grow by exactly that many bytes and then kills it with SIGXFSZ. The next run
+// must end with every record in one of the two files exactly once.
+TEST_P(KilledCloseDay, NextRunLeavesEveryRecordExactlyOnce) {
+    std::string oldArchive;
+    for (int i = 0; i < 100; ++i)
+        oldArchive += "#2024-02-01/10:00:00/archived long ago\r\n";
+    const std::string yesterday = "#2024-03-04/10:00:00/a\r\n#2024-03-04/11:00:00/b\r\n"
+                                  "@2024-03-04/12:00:00/c\r\n";
+    const std::string today = "#2024-03-05/08:00:00/d\r\n";
+    writeBytes(current, yesterday + today);
+    writeBytes(archive, oldArchive);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = oldArchive.size() + GetParam().blockBytesWritten;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            close(at(2024, 3, 5, 9));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the run was not cut";
+    ASSERT_EQ(readBytes(archive), oldArchive + yesterday.substr(0, GetParam().blockBytesWritten));
+
+    close(at(2024, 3, 5, 9, 30));
+    EXPECT_EQ(readBytes(archive), oldArchive + yesterday);
+    EXPECT_EQ(readBytes(current), today);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, KilledCloseDay,
+                         ::testing::Values(KilledCloseCase{"BeforeTheFirstByte", 0},
+                                           KilledCloseCase{"InsideTheFirstDate", 6},
+                                           KilledCloseCase{"BetweenCrAndLf", 23},
+                                           KilledCloseCase{"AfterTheFirstRecord", 24},
+                                           KilledCloseCase{"InsideTheLastRecord", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloseDayTest, InterruptedRunResumedOnALaterDayAfterNewRecords) {
     writeBytes(current, "#2024-03-04/10:00:00/a\r\n#2024-03-05/08:00:00/b\r\n"
