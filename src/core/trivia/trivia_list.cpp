@@ -1,6 +1,7 @@
 #include "core/trivia/trivia_list.h"
 
 #include "core/error.h"
+#include "core/text/commit_journal.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
 #include "core/text/strings.h"
@@ -18,6 +19,10 @@ void TriviaList::setTicked(std::size_t index, bool ticked) {
 }
 
 void TriviaList::loadTrivia(const fs::path& todoPath, const CodePage& codePage) {
+    // A commit that a kill or an error cut off is finished first, so its errands are not
+    // shown again to be ticked and logged a second time.
+    resumeCommit(todoPath);
+    resumeCommit(LoadGuard::sideFileOf(todoPath));
     guard_.load(
         todoPath,
         [&](const fs::path& file) {
@@ -51,11 +56,15 @@ bool TriviaList::commitTrivia(const fs::path& donePath, const LocalDateTime& now
     const std::string recordBytes = encodeLinesFor(donePath, records, codePage);
     const std::string todoBytes = encodeLinesFor(*target, captions, codePage);
 
-    appendToFileOnNewLine(donePath, recordBytes);
-    // The ticked rows are in the day log now; should the list file fail to be written they
-    // must not be logged a second time by the next commit.
-    std::erase_if(rows_, [](const TriviaRow& row) { return row.ticked; });
-    guard_.save([&](const fs::path& file) { writeFileAtomic(file, todoBytes); });
+    resumeCommit(*target);
+    // Once the records are in the day log the ticked rows are gone, even should the list
+    // file fail to be written: the journal finishes that write, and a second commit must
+    // not log them again.
+    guard_.save([&](const fs::path& file) {
+        commitAppendThenReplace(donePath, recordBytes, file, todoBytes, [this] {
+            std::erase_if(rows_, [](const TriviaRow& row) { return row.ticked; });
+        });
+    });
     // Read back what was written, so the rows shown are what the file holds.
     std::vector<std::string> lines = readLines(*target, codePage);
     rows_.clear();

@@ -291,5 +291,31 @@ TEST_F(TriviaFiles, FailedListWriteNeverLogsARowTwice) {
     EXPECT_EQ(readBytes(todo), "open\r\n");
 }
 
+// The list's replacement fails after the records are logged (as under a kill between the
+// two steps, or in a folder that refuses the new file): after a restart the errand is not
+// shown again, so it cannot be ticked and logged a second time.
+TEST_F(TriviaFiles, ErrandLoggedBeforeAFailedListWriteIsGoneAfterARestart) {
+    writeBytes(todo, "finished\r\nopen\r\n");
+    writeBytes(done, "");
+    {
+        TriviaList list;
+        list.loadTrivia(todo, utf8);
+        list.setTicked(0, true);
+        std::filesystem::rename(todo, folder / "todo.real");
+        std::filesystem::create_directories(todo / "blocker");
+        EXPECT_THROW(commit(list), Error);
+        EXPECT_EQ(list.rows(), (Rows{{"open", false}}));
+        std::filesystem::remove_all(todo);
+        std::filesystem::rename(folder / "todo.real", todo);
+    }
+    TriviaList restarted;
+    restarted.loadTrivia(todo, utf8);
+    EXPECT_EQ(restarted.rows(), (Rows{{"open", false}}));
+    restarted.setTicked(0, true);
+    commit(restarted);
+    EXPECT_EQ(readBytes(done), "#2024-03-05/14:30:00/finished\r\n#2024-03-05/14:30:00/open\r\n");
+    EXPECT_EQ(readBytes(todo), "");
+}
+
 } // namespace
 } // namespace kelvaro
