@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/shell/clock.h"
 #include "core/shell/data_paths.h"
+#include "core/shell/error_text.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -380,37 +381,45 @@ bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
 }
 
 bool MainForm::saveAll() {
-    return saveAll(showFailures());
+    // One box for the whole save: a read-only or full disk fails every file, and the user
+    // needs to hear it once, with each file named.
+    QStringList failures;
+    const bool saved = saveAll([&](const std::string&, const std::string& error) {
+        failures << QString::fromStdString(errorBoxText(error));
+    });
+    if (!failures.isEmpty())
+        services_.messages.showError(failures.join(QLatin1Char('\n')));
+    return saved;
 }
 
 bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
-    if (!saveAll(onFailure))
-        return false;
+    const bool saved = saveAll(onFailure);
     essay_->detach();
-    return true;
+    return saved;
 }
 
 bool MainForm::releaseDesktop() {
-    return releaseDesktop(showFailures());
+    const bool saved = saveAll();
+    essay_->detach();
+    return saved;
 }
 
 bool MainForm::formClose() {
-    if (!releaseDesktop())
-        return false;
+    // What could not be saved has been shown; keeping the program alive would not save it
+    // either, and an Exit that does nothing leaves the user no way out.
+    const bool saved = releaseDesktop();
     tray_->hide();
     closed_ = true;
-    return true;
+    return saved;
 }
 
 void MainForm::endSession() {
     if (closed_)
         return;
     // Nobody may be there to answer a box at logout: failures go to the session's log.
-    const bool saved = releaseDesktop([](const std::string& step, const std::string& error) {
+    releaseDesktop([](const std::string& step, const std::string& error) {
         std::cerr << "Kelvaro: " << step << ": " << error << '\n';
     });
-    if (!saved)
-        essay_->detach();
     tray_->hide();
     closed_ = true;
     emit exitRequested();
@@ -420,10 +429,8 @@ void MainForm::exitProgram() {
     if (closed_ || closing_)
         return;
     closing_ = true;
-    const bool closedNow = formClose();
+    formClose();
     closing_ = false;
-    if (!closedNow)
-        return;
     hide();
     emit exitRequested();
 }

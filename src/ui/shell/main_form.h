@@ -56,11 +56,13 @@ public:
 
     // The creation sequence: every subsystem loads its data, each step under its own guard.
     void formCreate();
-    // Writes the settings and every data file; false when a step failed (each failure is shown).
+    // Writes the settings and every data file; false when a step failed (the failures are
+    // shown together in one box, every other file still written).
     bool saveAll();
-    // SaveAll, then detach the essay. False (and nothing detached) when saving failed.
+    // SaveAll, then detach the essay. False when saving failed.
     bool releaseDesktop();
-    // The close path: false when saving failed, and the program then keeps running.
+    // The close path: saves, detaches and removes the tray icon, and the program ends even
+    // when saving failed (the user has been shown what was not saved). False then.
     bool formClose();
     // Logout, shutdown, SIGTERM: save what can be saved, detach and end without asking.
     void endSession();

@@ -314,21 +314,42 @@ private slots:
         QCOMPARE(storedSettings().value("General/ShowToDesk").toString(), QStringLiteral("1"));
     }
 
-    void exitIsAbandonedWhenSavingFails() {
+    // A read-only folder, a full disk, a missing dat/: what could not be saved is shown in
+    // one box, and Exit still ends the program.
+    void exitEndsEvenWhenSavingFails_data() {
+        QTest::addColumn<bool>("dataFolder");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("settings file") << false << QStringList{QStringLiteral("settings")};
+        QTest::newRow("data folder")
+            << true << QStringList{QStringLiteral("dat/PLACES.xml"), QStringLiteral("dat/AnuDate.lst")};
+    }
+    void exitEndsEvenWhenSavingFails() {
+        QFETCH(bool, dataFolder);
+        QFETCH(QStringList, named);
+        const QString blocked =
+            dataFolder ? QStringLiteral("dat") : storedSettings().fileName();
         Harness h;
         h.form->formCreate();
-        // A folder where the settings file should be makes every write fail.
-        const QString file = storedSettings().fileName();
-        QFile::remove(file);
-        QVERIFY(QDir().mkpath(file));
+        h.messages.clear();
+        // A folder in the file's place (or dat/ made unusable) makes every write there fail.
+        if (dataFolder) {
+            QVERIFY(QDir(QStringLiteral("dat")).removeRecursively());
+            QVERIFY(testing::writeFile(QStringLiteral("dat"), "not a folder"));
+        } else {
+            QFile::remove(blocked);
+            QVERIFY(QDir().mkpath(blocked));
+        }
         QSignalSpy ended(h.form.get(), &MainForm::exitRequested);
         h.desk.calls.clear();
         h.form->findChild<QAction*>("muExit")->trigger();
-        QCOMPARE(ended.size(), 0);
-        QVERIFY(!h.form->isClosed());
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(h.form->isClosed());
         QCOMPARE(h.messages.errors.size(), 1);
-        QVERIFY(h.desk.calls.isEmpty());
-        QVERIFY(QDir().rmdir(file));
+        for (const QString& name : named)
+            QVERIFY2(h.messages.errors.first().contains(name), qPrintable(h.messages.errors.first()));
+        QCOMPARE(h.desk.calls, QStringList{"setDeskHook(0)"});
+        if (!dataFolder)
+            QVERIFY(QDir().rmdir(blocked));
     }
 
     // A data file that exists but does not load is reported once, never overwritten, and
