@@ -3,6 +3,7 @@
 #include "core/places/name_fold.h"
 #include "core/places/place_index.h"
 
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,10 +68,8 @@ bool isPlaceOpen(const XmlPlace& place, const LocalDateTime& moment) {
     if (place.isNull())
         return false;
     const XmlOpen entry = place.open()[moment.isoWeekday() - 1];
-    const int minute = moment.hour * 60 + moment.minute;
-    const int opens = entry.openHour() * 60 + entry.openMinute();
-    const int closes = entry.closeHour() * 60 + entry.closeMinute();
-    return opens <= minute && minute <= closes;
+    const std::int64_t minute = std::int64_t{moment.hour} * 60 + moment.minute;
+    return entry.opensAt() <= minute && minute <= entry.closesAt();
 }
 
 } // namespace kelvaro

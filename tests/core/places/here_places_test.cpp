@@ -125,7 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"AllDayAtMidnight", {0, 0, 23, 59}, 0, 0, 0, true},
                       OpenCase{"AllDayAtTheLastSecond", {0, 0, 23, 59}, 23, 59, 59, true},
                       OpenCase{"OneMinuteInside", {12, 0, 12, 0}, 12, 0, 30, true},
-                      OpenCase{"OneMinuteAfter", {12, 0, 12, 0}, 12, 1, 0, false}),
+                      OpenCase{"OneMinuteAfter", {12, 0, 12, 0}, 12, 1, 0, false},
+                      // Hand-edited hours far outside the day: the minutes of the day they
+                      // give do not fit an int, and a wrapped sum would turn the answer.
+                      OpenCase{"CloseHourPastTheIntRange", {9, 0, 35791395, 0}, 12, 0, 0, true},
+                      OpenCase{"OpenHourBelowTheIntRange", {-35791395, 0, 17, 0}, 12, 0, 0, true},
+                      OpenCase{"HugeOpenHour", {660666669, 0, 23, 59}, 12, 0, 0, false},
+                      OpenCase{
+                          "ExtremeMinutes", {0, -2147483647 - 1, 0, 2147483647}, 12, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsPlaceOpen, WeekdayPicksTheEntryByPositionNotByItsDay) {
