@@ -13,7 +13,9 @@ constexpr Color colorWhite = 0x00FFFFFF;
 constexpr Color colorLime = 0x0000FF00;
 constexpr Color systemColorFlag = 0xFF000000;
 
-inline bool isSystemColor(Color color) { return (color & systemColorFlag) == systemColorFlag; }
+inline bool isSystemColor(Color color) {
+    return (color & systemColorFlag) == systemColorFlag;
+}
 
 // The essay font as the settings keep it.
 struct EssayFont {
@@ -27,6 +29,18 @@ struct EssayFont {
 
     bool operator==(const EssayFont&) const = default;
 };
+
+// The point sizes the essay font may have. A hand-edited size of 1000 would make a window
+// larger than any screen and hundreds of megabytes of pixels; no size at all (0 or less)
+// is left alone: it means the family's default.
+constexpr int minEssayPointSize = 6;
+constexpr int maxEssayPointSize = 96;
+inline int clampEssayPointSize(int size) {
+    if (size <= 0)
+        return size;
+    return size < minEssayPointSize ? minEssayPointSize
+                                    : (size > maxEssayPointSize ? maxEssayPointSize : size);
+}
 
 // Colour text: the colour's name where it has one, else "$" and eight upper-case hex digits.
 std::string colorToText(Color color);

@@ -1,5 +1,11 @@
 #include "core/shell/settings.h"
 
+#include "core/error.h"
+#include "core/text/code_page.h"
+
+#include <algorithm>
+#include <string>
+
 namespace kelvaro {
 
 bool readBoolSetting(const std::optional<std::string>& text, bool fallback) {
@@ -16,13 +22,27 @@ void readSettings(const SettingReader& read, Settings& settings) {
     settings.showWallPaper = readBoolSetting(read("ShowWallPaper"), settings.showWallPaper);
     settings.firstTime = readBoolSetting(read("FirstTime"), settings.firstTime);
     settings.showToDesk = readBoolSetting(read("ShowToDesk"), settings.showToDesk);
-    if (auto font = read("Font"))
+    if (auto font = read("Font")) {
         textToFont(*font, settings.font);
-    if (auto codePage = read("Code Page"))
-        settings.codePage = *codePage;
-    // Last, as it is the one value whose bad text is reported: the others are in by then.
+        settings.font.pointSize = clampEssayPointSize(settings.font.pointSize);
+    }
+    // A code page the line files cannot be kept in would corrupt them at the first append:
+    // it is refused now, the locale's is used, and the reason is reported below.
+    std::string codePageProblem;
+    if (auto codePage = read("Code Page")) {
+        try {
+            if (!codePage->empty())
+                CodePage::checkLineFileCodePage(*codePage);
+            settings.codePage = *codePage;
+        } catch (const Error& error) {
+            codePageProblem = error.what();
+        }
+    }
+    // Last, as these are the values whose bad text is reported: the others are in by then.
     if (auto color = read("Seperator Color"))
         settings.separatorColor = textToColor(*color);
+    if (!codePageProblem.empty())
+        throw Error(codePageProblem + ". The locale's character set is used instead");
 }
 
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const Settings& settings) {

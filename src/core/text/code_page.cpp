@@ -156,6 +156,43 @@ std::string CodePage::encode(std::string_view utf8) const {
     return bytes;
 }
 
+void CodePage::checkLineFileCodePage(const std::string& name) {
+    const Converter converter = openStrict(name);
+    const auto refuse = [&name] {
+        throw Error("The code page \"" + name +
+                    "\" cannot be used for the text files: it must write every ASCII "
+                    "character, line endings included, as the same single byte (as UTF-8, GBK "
+                    "or windows-1252 do)");
+    };
+    switch (ucnv_getType(converter.get())) {
+    case UCNV_ISO_2022:
+    case UCNV_HZ:
+    case UCNV_SCSU:
+    case UCNV_BOCU1:
+    case UCNV_UTF7:
+    case UCNV_IMAP_MAILBOX:
+    case UCNV_LMBCS_1:
+    case UCNV_EBCDIC_STATEFUL:
+        refuse();
+        break;
+    default:
+        break;
+    }
+    if (ucnv_getMinCharSize(converter.get()) != 1)
+        refuse();
+    // Line endings, blanks, digits and letters; national variants may give the backslash or
+    // the tilde another glyph (Shift_JIS), which harms no line.
+    const std::string_view expected =
+        "\r\n\t 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz#/:-";
+    const std::u16string ascii(expected.begin(), expected.end());
+    char bytes[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(converter.get(), bytes, sizeof bytes, ascii.data(),
+                                           static_cast<int32_t>(ascii.size()), &status);
+    if (U_FAILURE(status) || std::string_view(bytes, static_cast<std::size_t>(length)) != expected)
+        refuse();
+}
+
 std::string CodePage::localeDefault() {
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr || *codeset == '\0')

@@ -20,6 +20,13 @@ public:
     // UTF-8 to bytes in this code page; a character without a mapping throws Error.
     std::string encode(std::string_view utf8) const;
 
+    // Whether the code page can be the one of the line files ("Code Page" setting): a line
+    // file is split at its CR and LF bytes and appended to, so every ASCII character,
+    // CR LF included, must be the same single byte in it, and no byte may depend on a
+    // state carried from earlier text (UTF-16, UTF-7, EBCDIC or ISO-2022 would be cut
+    // in the middle of characters). Throws Error saying why when it cannot.
+    static void checkLineFileCodePage(const std::string& name);
+
     // The character set of the user's locale (nl_langinfo), "UTF-8" when unknown.
     static std::string localeDefault();
 

@@ -2,6 +2,7 @@
 #include "core/shell/error_text.h"
 #include "core/shell/settings.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -81,6 +82,80 @@ TEST(Settings, BadSeparatorColorIsReportedAfterTheOtherValues) {
     EXPECT_FALSE(settings.showToDesk);
     EXPECT_EQ(settings.separatorColor, colorLime);
 }
+
+struct FontSizeCase {
+    const char* name;
+    const char* font;
+    int pointSize;
+};
+
+class EssayFontSize : public ::testing::TestWithParam<FontSizeCase> {};
+
+TEST_P(EssayFontSize, IsHeldToWhatAScreenCanShow) {
+    Settings settings;
+    readSettings(readerOf({{"Font", GetParam().font}}), settings);
+    EXPECT_EQ(settings.font.pointSize, GetParam().pointSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EssayFontSize,
+    ::testing::Values(FontSizeCase{"Ordinary", "\"Sans\", 12, [], [clRed]", 12},
+                      FontSizeCase{"Huge", "\"Sans\", 1000, [], [clRed]", 96},
+                      FontSizeCase{"LargestKept", "\"Sans\", 96, [], [clRed]", 96},
+                      FontSizeCase{"Tiny", "\"Sans\", 1, [], [clRed]", 6},
+                      FontSizeCase{"SmallestKept", "\"Sans\", 6, [], [clRed]", 6},
+                      FontSizeCase{"NoSizeMeansTheDefault", "\"Sans\", 0, [], [clRed]", 0},
+                      FontSizeCase{"TopOfTheIntRange", "\"Sans\", $7FFFFFFF, [], [clRed]", 96}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CodePageCase {
+    const char* name;
+    bool accepted;
+};
+
+class CodePageSetting : public ::testing::TestWithParam<CodePageCase> {};
+
+// Line files are split at CR and LF bytes and appended to, so only code pages that write
+// ASCII as the same single bytes are taken; any other is reported and the locale's is used.
+TEST_P(CodePageSetting, AcceptsOnlyCodePagesThatKeepAsciiAsSingleBytes) {
+    Settings settings;
+    const auto read = [&] {
+        readSettings(readerOf({{"ShowToDesk", "0"}, {"Code Page", GetParam().name}}), settings);
+    };
+    if (GetParam().accepted) {
+        read();
+        EXPECT_EQ(settings.codePage, GetParam().name);
+    } else {
+        try {
+            read();
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + GetParam().name + "\""),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(settings.codePage, "");
+    }
+    EXPECT_FALSE(settings.showToDesk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CodePageSetting,
+    ::testing::Values(CodePageCase{"UTF-8", true}, CodePageCase{"GBK", true},
+                      CodePageCase{"GB18030", true}, CodePageCase{"Big5", true},
+                      CodePageCase{"Shift_JIS", true}, CodePageCase{"windows-1252", true},
+                      CodePageCase{"windows-1251", true}, CodePageCase{"ISO-8859-1", true},
+                      CodePageCase{"UTF-16LE", false}, CodePageCase{"UTF-16", false},
+                      CodePageCase{"UTF-32", false}, CodePageCase{"UTF-7", false},
+                      CodePageCase{"ibm-037", false}, CodePageCase{"BOCU-1", false},
+                      CodePageCase{"ISO-2022-JP", false}, CodePageCase{"HZ", false},
+                      CodePageCase{"x-unknown", false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(Settings, WritesInSaveOrderAndReadsBack) {
     Settings settings;
