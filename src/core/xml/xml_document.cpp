@@ -15,8 +15,10 @@ namespace kelvaro {
 
 namespace {
 
-constexpr unsigned parseOptions =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+// As a fragment, so that text outside the root element is kept as nodes and can be refused;
+// the parser would otherwise drop it without a word, and the next save would lose it.
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                  pugi::parse_doctype | pugi::parse_fragment;
 
 std::string asciiLower(std::string_view text) {
     std::string result(text);
@@ -259,6 +261,27 @@ void XmlDocument::parse(std::string_view bytes) {
 
     pugi::xml_parse_result result =
         document_->load_buffer(text.data(), text.size(), parseOptions, pugi::encoding_utf8);
+    if (result) {
+        // What a parse of a whole document refuses, the fragment parse lets through.
+        bool hasRoot = false;
+        for (pugi::xml_node node = document_->first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_element) {
+                hasRoot = true;
+            } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                result.status = pugi::status_bad_pcdata;
+                auto offset =
+                    static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+                while (offset < text.size() && isXmlSpace(text[offset]))
+                    ++offset;
+                result.offset = static_cast<std::ptrdiff_t>(offset);
+                break;
+            }
+        }
+        if (result && !hasRoot) {
+            result.status = pugi::status_no_document_element;
+            result.offset = static_cast<std::ptrdiff_t>(text.size());
+        }
+    }
     if (!result) {
         document_->reset();
         throw Error(loadErrorText(text, result));
@@ -277,7 +300,12 @@ void XmlDocument::parse(std::string_view bytes) {
     const std::string lower = asciiLower(declared);
     byteOrderMark_ = byteOrderMark;
     codePage_.clear();
-    if (lower.empty() || lower == "utf-8" || lower == "utf8") {
+    if (byteForm != ByteForm::EightBit && !lower.empty() && lower != "utf-8" && lower != "utf8") {
+        // Whatever the declaration names, these bytes were read as UTF-16, and only that
+        // form is known to read back.
+        form_ =
+            byteForm == ByteForm::Utf16BigEndian ? Form::Utf16BigEndian : Form::Utf16LittleEndian;
+    } else if (lower.empty() || lower == "utf-8" || lower == "utf8") {
         form_ = byteForm == ByteForm::Utf16LittleEndian ? Form::Utf16LittleEndian
                 : byteForm == ByteForm::Utf16BigEndian  ? Form::Utf16BigEndian
                                                         : Form::Utf8;
@@ -297,26 +325,45 @@ void XmlDocument::parse(std::string_view bytes) {
     } else {
         form_ = Form::CodePage;
         codePage_ = codePage.empty() ? codePageFor(declared) : codePage;
+        // The declaration is found by reading the bytes as ASCII, so a file saved in a code
+        // page that writes ASCII otherwise (UTF-7, EBCDIC, BOCU-1) could not be read again:
+        // such a file is refused now rather than lost at the first save.
+        try {
+            CodePage::checkLineFileCodePage(codePage_);
+        } catch (const Error&) {
+            document_->reset();
+            throw Error("The encoding \"" + declared +
+                        "\" cannot be written back so that it reads again; save the file as "
+                        "UTF-8 or UTF-16");
+        }
     }
 
-    // Layout: the file is indented when a line break separates two tags inside the root; the
-    // first such break gives the indentation of one level.
+    // Layout, from the first element inside the root that follows a tag: a line break
+    // before it means an indented file, and what follows the break is one level. Deeper
+    // elements or text before it would give a wrong level, which every save would then
+    // apply again on top of the one kept in the text.
     newline_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     indented_ = false;
     indent_.clear();
-    std::size_t i = text.find('>', rootStart);
-    while (i != std::string::npos && i + 1 < text.size()) {
-        std::size_t j = i + 1;
-        while (j < text.size() && isXmlSpace(text[j]))
-            ++j;
-        const std::string_view gap = std::string_view(text).substr(i + 1, j - i - 1);
+    for (pugi::xml_node child = document_->document_element().first_child(); child;
+         child = child.next_sibling()) {
+        const pugi::xml_node before = child.previous_sibling();
+        if (child.type() != pugi::node_element || child.offset_debug() < 1 ||
+            (before && (before.type() == pugi::node_pcdata || before.type() == pugi::node_cdata)))
+            continue;
+        const auto tagStart = static_cast<std::size_t>(child.offset_debug() - 1);
+        std::size_t gapStart = tagStart;
+        while (gapStart > 0 && isXmlSpace(text[gapStart - 1]))
+            --gapStart;
+        if (gapStart == 0 || text[gapStart - 1] != '>')
+            continue;
+        const std::string_view gap = std::string_view(text).substr(gapStart, tagStart - gapStart);
         const std::size_t lastBreak = gap.find_last_of('\n');
-        if (j < text.size() && text[j] == '<' && lastBreak != std::string_view::npos) {
+        if (lastBreak != std::string_view::npos) {
             indented_ = true;
             indent_ = std::string(gap.substr(lastBreak + 1));
-            break;
         }
-        i = text.find('>', j);
+        break;
     }
     loaded_ = true;
 }
