@@ -5,6 +5,7 @@
 #include "core/shell/clock.h"
 #include "core/shell/data_paths.h"
 #include "core/shell/error_text.h"
+#include "core/text/file_io.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -323,6 +324,9 @@ StepSequence MainForm::startupSequence() {
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
     steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
+    // Before anything is saved: temporaries of a save that was killed are litter.
+    steps.add("RemoveStaleTemporaries",
+              [this] { removeStaleTemporaries(workspace_.pathOf(dataPaths::dataFolder)); });
     steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
     steps.add("LoadPlacesList", [this] {
         refreshAfter([this] { workspace_.loadPlaces(); }, [this] { placesPage_->refresh(); });

@@ -201,6 +201,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), h.commentsEdit());
         QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike"));
 
+        // The notes still show the selected job's; the user types over them.
+        h.commentsEdit()->selectAll();
         QTest::keyClicks(h.commentsEdit(), QStringLiteral("white"));
         h.importance()->setValue(10);
         QTest::keyClick(h.commentsEdit(), Qt::Key_Return);
