@@ -333,9 +333,10 @@ StepSequence MainForm::startupSequence() {
     });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
-        const PlaceChoice stored = workspace_.placeChoice();
-        placeSelector_->setUsePlace(stored.placeConcerned);
-        placeSelector_->selectStartupPlace(stored.current);
+        // From the stored settings: filling the selector has already emptied the choice.
+        const Settings& stored = workspace_.settings();
+        placeSelector_->setUsePlace(stored.tasksUsePlace);
+        placeSelector_->selectStartupPlace(stored.curPlace);
         placeSelector_->taskPlaceComboChange();
     });
     // The commit of finished jobs appends to today's day log before the day is closed.
