@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +181,54 @@ void writeFileAtomic(const fs::path& requested, std::string_view bytes) {
         throw Error("Cannot create file " + quoted(requested) + ". " + reason(error));
     }
     syncFolder(folder);
+}
+
+namespace {
+
+// The process id in a name ".<name>.<pid>.<n>.tmp"; nothing when the name is not one of ours.
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 2 + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
+        return std::nullopt;
+    name.remove_suffix(suffix.size());
+    const auto counterDot = name.rfind('.');
+    if (counterDot == std::string_view::npos || counterDot == 0)
+        return std::nullopt;
+    const std::string_view counter = name.substr(counterDot + 1);
+    const auto pidDot = name.rfind('.', counterDot - 1);
+    if (pidDot == std::string_view::npos || pidDot == 0)
+        return std::nullopt;
+    const std::string_view pidText = name.substr(pidDot + 1, counterDot - pidDot - 1);
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(counter) || !allDigits(pidText))
+        return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+} // namespace
+
+std::size_t removeStaleTemporaries(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const auto owner = temporaryOwner(name);
+        if (!owner || !it->is_regular_file(error))
+            continue;
+        // EPERM means the process exists under another user: not ours to judge.
+        if (::kill(*owner, 0) == 0 || errno != ESRCH)
+            continue;
+        if (fs::remove(it->path(), error))
+            ++removed;
+        error.clear();
+    }
+    return removed;
 }
 
 namespace {

@@ -23,6 +23,12 @@ FileTail readFileTail(const std::filesystem::path& path, std::size_t maxBytes);
 // synced, then renamed over the old one. On failure the old file is left intact.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that writeFileAtomic leaves behind when its process is killed
+// (".<name>.<pid>.<n>.tmp") from the folder, and only those whose process no longer runs;
+// a file of a live process may be a write in progress. Returns how many went; errors are
+// ignored, as nothing depends on them.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
+
 // Appends to an existing file; a missing file throws Error("File not found"). All or
 // nothing: when any write or the flush fails, the file is cut back to its old length before
 // the error is thrown.

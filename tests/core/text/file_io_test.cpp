@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvaro {
 namespace {
@@ -65,6 +67,46 @@ TEST(AppendToFile, AppendsToTheEndOfAnExistingFileOnly) {
     writeBytes(folder / "done.lst", "a");
     appendToFile(folder / "done.lst", "b\r\n");
     EXPECT_EQ(readBytes(folder / "done.lst"), "ab\r\n");
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(RemoveStaleTemporaries, RemovesOnlyOurTemporariesOfEndedProcesses) {
+    TempFolder folder;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> kept = {
+        "todo.lst",
+        ".todo.lst." + alive + ".0.tmp", // a write in progress
+        ".todo.lst.12ab.1.tmp",
+        "." + dead + ".tmp",
+        "notes." + dead + ".1.tmp", // not hidden: not one of ours
+        ".todo.lst." + dead + ".1.tmp.keep",
+        ".todo.lst." + dead + "..tmp",
+    };
+    const std::vector<std::string> removed = {".todo.lst." + dead + ".7.tmp",
+                                              ".PLACES.xml." + dead + ".0.tmp",
+                                              ".todo.lst.commit." + dead + ".12.tmp"};
+    for (const auto& name : kept)
+        writeBytes(folder / name, "x");
+    for (const auto& name : removed)
+        writeBytes(folder / name, "x");
+    std::filesystem::create_directory(folder / (".diary." + dead + ".2.tmp"));
+
+    EXPECT_EQ(removeStaleTemporaries(folder.path()), removed.size());
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    for (const auto& name : removed)
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / (".diary." + dead + ".2.tmp")));
+    EXPECT_EQ(removeStaleTemporaries(folder / "missing"), 0u);
 }
 
 } // namespace
