@@ -30,13 +30,78 @@ std::vector<std::string> readLines(const fs::path& path, const CodePage& codePag
     return decodeLines(path, readFileBytes(path), codePage);
 }
 
+namespace {
+
+bool isUtf8CodePage(std::string_view name) {
+    std::string folded;
+    for (const char c : name)
+        if (c != '-' && c != '_')
+            folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return folded == "utf8";
+}
+
+// Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
+// in any 8-bit code page of Chinese or Western systems is practically never that.
+bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            return false;
+        if (at + length > bytes.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0u) != 0x80u)
+                return false;
+        beyondAscii = true;
+        at += length;
+    }
+    return beyondAscii;
+}
+
+// The code page a file that failed to decode was probably written in, for the message.
+std::string probableCodePage(std::string_view bytes) {
+    for (const char* name : {"GB18030", "windows-1252"}) {
+        try {
+            CodePage(name).decode(bytes);
+            return name == std::string_view("GB18030") ? "GBK" : name;
+        } catch (const Error&) {
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 std::vector<std::string> decodeLines(const fs::path& path, std::string_view bytes,
                                      const CodePage& codePage) {
+    const std::string cannotRead = "Cannot read file \"" + path.string() + "\". ";
+    // A UTF-8 file read in an 8-bit code page decodes without an error into nonsense, and the
+    // next save would mix both encodings in one file: refuse it, so it is never written.
+    if (!isUtf8CodePage(codePage.name()) && looksLikeUtf8BeyondAscii(bytes))
+        throw Error(cannotRead + "It holds UTF-8 text, but the setting \"Code Page\" is " +
+                    codePage.name() + ". Set \"Code Page=UTF-8\" in the settings file");
     std::string text;
     try {
         text = codePage.decode(bytes);
     } catch (const Error& e) {
-        throw Error("Cannot read file \"" + path.string() + "\". " + e.what());
+        std::string hint;
+        if (isUtf8CodePage(codePage.name()))
+            if (const std::string probable = probableCodePage(bytes); !probable.empty())
+                hint = ". It is probably in " + probable + ": set \"Code Page=" + probable +
+                       "\" in the settings file";
+        throw Error(cannotRead + e.what() + hint);
     }
     return splitLines(text);
 }

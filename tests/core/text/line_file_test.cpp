@@ -99,6 +99,47 @@ INSTANTIATE_TEST_SUITE_P(
                       UndecodableCase{"GbkReadAsUtf8", "UTF-8", "text/gbk_lines.lst"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file in the wrong code page must not load into nonsense that the next save would write
+// back in a second encoding: it fails, naming the file and the code page it is probably in.
+struct WrongCodePageCase {
+    const char* name;
+    const char* codePage;
+    std::string bytes;
+    const char* named; // the code page the message suggests
+};
+
+class WrongCodePage : public ::testing::TestWithParam<WrongCodePageCase> {};
+
+TEST_P(WrongCodePage, FailsAndNamesTheProbableCodePage) {
+    TempFolder folder;
+    const auto path = folder / "todo.lst";
+    writeBytes(path, GetParam().bytes);
+    try {
+        readLines(path, CodePage(GetParam().codePage));
+        FAIL() << "read without a warning";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot read file \"" + path.string() + "\""));
+        EXPECT_THAT(e.what(), HasSubstr(std::string("Code Page=") + GetParam().named));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WrongCodePage,
+    ::testing::Values(
+        WrongCodePageCase{"Utf8ReadAsGbk", "GBK", "buy milk\r\n\xE4\xB8\xAD\xE7\xA7\x8B\r\n", "UTF-8"},
+        WrongCodePageCase{"Utf8ReadAsWindows1252", "windows-1252", "caf\xC3\xA9\r\n", "UTF-8"},
+        WrongCodePageCase{"ByteOrderMarkReadAsGbk", "GBK", "\xEF\xBB\xBFplain\r\n", "UTF-8"},
+        WrongCodePageCase{"GbkReadAsUtf8", "UTF-8", readBytes(fixture("text/gbk_lines.lst")), "GBK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WrongCodePage, PlainAsciiAndRealGbkStillLoad) {
+    TempFolder folder;
+    const auto path = folder / "todo.lst";
+    writeBytes(path, "plain\r\n");
+    EXPECT_EQ(readLines(path, CodePage("GBK")), std::vector<std::string>{"plain"});
+    EXPECT_NO_THROW(readLines(fixture("text/gbk_lines.lst"), CodePage("GBK")));
+}
+
 TEST(CodePage, ReportsTheOffsetOfTheFirstBadByte) {
     try {
         CodePage("UTF-8").decode("abc\xff");
