@@ -1,3 +1,4 @@
+#include "core/places/places_editor.h"
 #include "jobs_page_fixture.h"
 #include "support/main_form_harness.h"
 #include "ui/jobs/job_list_page.h"
@@ -7,6 +8,7 @@
 #include "ui/shell/nav_bar.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,37 @@ private slots:
             h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
         QCOMPARE(combo->currentText(), QStringLiteral("Market"));
         QCOMPARE(h.rows(), before);
+    }
+
+    // Places added or deleted in Setting Places reach the selector when the Jobs page is
+    // shown; a deleted place can no longer be chosen nor saved as the current place.
+    void thePlaceChoicesFollowTheSettingPlacesPage() {
+        Harness h;
+        h.form->formCreate();
+        auto* combo =
+            h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Market"));
+        PlacesEditor& editor = h.form->workspace().placesEditor();
+        editor.setName("Garage");
+        editor.storeEditedPlace();
+        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        QCOMPARE(shown, (QStringList{"Home", "Market", "Garage"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("Market"));
+
+        editor.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList);
+        editor.deleteSelected(1, std::nullopt); // Market, the current place
+        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        shown.clear();
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        QCOMPARE(shown, (QStringList{"Home", "Garage"}));
+        QVERIFY(combo->currentText() != QStringLiteral("Market"));
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QVERIFY(testing::FreshHome::settings().value(QStringLiteral("General/curPlace")).toString() !=
+                QStringLiteral("Market"));
     }
 
     void theFilteredListFollowsTheOpeningHours() {
