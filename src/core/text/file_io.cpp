@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvaro {
 
@@ -229,6 +231,43 @@ std::size_t removeStaleTemporaries(const fs::path& folder) {
         error.clear();
     }
     return removed;
+}
+
+bool removeStaleLockFile(const fs::path& lock) {
+    std::string content;
+    try {
+        content = readFileTail(lock, 4096).bytes;
+    } catch (const Error&) {
+        return false; // missing or unreadable: nothing to judge
+    }
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = content; !rest.empty();) {
+        const auto end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    pid_t pid = 0;
+    bool known = false;
+    if (lines.size() >= 3) {
+        const std::string_view text = lines[0];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+        known = error == std::errc() && end == text.data() + text.size() && pid > 0;
+    }
+    bool stale = false;
+    if (known) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        // A process of another host cannot be asked.
+        stale = (lines[2].empty() || lines[2] == host) && ::kill(pid, 0) != 0 && errno == ESRCH;
+    } else {
+        // The owner writes its lines right after creating the file, so an empty or cut
+        // one that is some seconds old belongs to a process that was killed in between.
+        std::error_code error;
+        const auto written = fs::last_write_time(lock, error);
+        stale = !error && fs::file_time_type::clock::now() - written > std::chrono::seconds(5);
+    }
+    std::error_code ignored;
+    return stale && fs::remove(lock, ignored);
 }
 
 namespace {

@@ -29,6 +29,12 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // ignored, as nothing depends on them.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
+// Removes a lock file (pid, program and host name, one a line) that no running process
+// holds: one whose process on this host has ended, or one that a kill left empty or cut
+// (its owner unknown) once it is older than a moment. A waiter would otherwise wait for
+// such a lock to time out before every save. True when it was removed.
+bool removeStaleLockFile(const std::filesystem::path& lock);
+
 // Appends to an existing file; a missing file throws Error("File not found"). All or
 // nothing: when any write or the flush fails, the file is cut back to its old length before
 // the error is thrown.

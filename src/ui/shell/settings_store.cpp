@@ -1,7 +1,9 @@
 #include "ui/shell/settings_store.h"
 
 #include "core/error.h"
+#include "core/text/file_io.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -11,7 +13,16 @@ namespace {
 
 constexpr char group[] = "General/";
 
-QSettings store() { return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")); }
+QSettings store() {
+    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
+}
+
+// A write waits for the settings' lock; one left by a killed process would hold every save,
+// and the exit, for half a minute.
+void clearStaleLock(const QSettings& values) {
+    removeStaleLockFile(
+        QFile::encodeName(values.fileName() + QStringLiteral(".lock")).toStdString());
+}
 
 QString keyOf(std::string_view key) {
     return QString::fromLatin1(group) + QString::fromUtf8(key.data(), qsizetype(key.size()));
@@ -38,6 +49,7 @@ void SettingsStore::save(const Settings& settings) const {
     QSettings values = store();
     for (const auto& [key, value] : settingsToWrite(settings))
         values.setValue(keyOf(key), QString::fromStdString(value));
+    clearStaleLock(values);
     values.sync();
     if (values.status() != QSettings::NoError)
         throw Error("Cannot write the settings to \"" + values.fileName().toStdString() + "\"");
@@ -46,7 +58,7 @@ void SettingsStore::save(const Settings& settings) const {
 void SettingsStore::writeValue(const QString& key, const QString& value) const {
     QSettings values = store();
     values.setValue(QLatin1String(group) + key, value);
+    clearStaleLock(values);
 }
-
 
 } // namespace kelvaro

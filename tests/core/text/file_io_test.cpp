@@ -109,5 +109,51 @@ TEST(RemoveStaleTemporaries, RemovesOnlyOurTemporariesOfEndedProcesses) {
     EXPECT_EQ(removeStaleTemporaries(folder / "missing"), 0u);
 }
 
+std::string hostName() {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
+struct LockCase {
+    const char* name;
+    std::string content;
+    bool old; // last written a minute ago, rather than just now
+    bool removed;
+};
+
+class StaleLock : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(StaleLock, IsRemovedOnlyWhenNoRunningProcessCanHoldIt) {
+    TempFolder folder;
+    const auto lock = folder / "Kelvaro.conf.lock";
+    writeBytes(lock, GetParam().content);
+    if (GetParam().old)
+        std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::minutes(1));
+    EXPECT_EQ(removeStaleLockFile(lock), GetParam().removed);
+    EXPECT_EQ(std::filesystem::exists(lock), !GetParam().removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, StaleLock,
+    ::testing::Values(
+        LockCase{"EmptyLeftByAKill", "", true, true},
+        LockCase{"EmptyJustCreated", "", false, false},
+        LockCase{"CutInsideItsLines", "12", true, true},
+        LockCase{"OfAnEndedProcess",
+                 std::to_string(endedProcess()) + "\nkelvaro\n" + hostName() + "\n", false, true},
+        LockCase{"OfThisProcess", std::to_string(::getpid()) + "\nkelvaro\n" + hostName() + "\n",
+                 true, false},
+        LockCase{"OfAnotherHost",
+                 std::to_string(endedProcess()) + "\nkelvaro\nsomewhere-else.example\n", true,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StaleLock, MissingLockIsNothingToRemove) {
+    TempFolder folder;
+    EXPECT_FALSE(removeStaleLockFile(folder / "none.lock"));
+}
+
 } // namespace
 } // namespace kelvaro
