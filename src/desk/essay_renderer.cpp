@@ -40,7 +40,26 @@ QColor EssayRenderer::backdropColor() const {
     return text_.lightness() >= 128 ? QColor(24, 24, 24) : QColor(240, 240, 240);
 }
 
-QImage EssayRenderer::render(const QStringList& lines, qreal devicePixelRatio) const {
+QStringList EssayRenderer::fitted(const QStringList& lines) const {
+    if (maximumSize_.isEmpty())
+        return lines;
+    const QFontMetrics metrics(font_);
+    // One line is always shown, even on a screen too small for it, so the essay never
+    // silently vanishes.
+    const int room = (maximumSize_.height() - 2 * padding) / std::max(1, metrics.lineSpacing());
+    const qsizetype count = std::min(lines.size(), static_cast<qsizetype>(std::max(1, room)));
+    const int width = std::max(minimumTextWidth, maximumSize_.width() - 2 * padding);
+    QStringList result;
+    result.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& line = lines[i];
+        result << (isSeparator(line) ? line : metrics.elidedText(line, Qt::ElideRight, width));
+    }
+    return result;
+}
+
+QImage EssayRenderer::render(const QStringList& allLines, qreal devicePixelRatio) const {
+    const QStringList lines = fitted(allLines);
     const QFontMetrics metrics(font_);
     const int lineHeight = metrics.lineSpacing();
     int textWidth = minimumTextWidth;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QStaticText>
 #include <QStringList>
 
@@ -20,6 +21,12 @@ public:
     void setOpaquePanel(bool opaque) { opaquePanel_ = opaque; }
     bool opaquePanel() const { return opaquePanel_; }
 
+    // The most room the essay may take on the screen. A line too wide for it is cut short
+    // with an ellipsis, and the lines that do not fit below are left out, so no text ever
+    // ends up off the screen. An empty size leaves the essay as large as its lines.
+    void setMaximumSize(const QSize& size) { maximumSize_ = size; }
+    QSize maximumSize() const { return maximumSize_; }
+
     const QFont& font() const { return font_; }
     QColor textColor() const { return text_; }
     QColor separatorColor() const { return separator_; }
@@ -29,6 +36,8 @@ public:
     // The image has the logical size of the essay and the given device pixel ratio; what is
     // not drawn on is fully transparent.
     QImage render(const QStringList& lines, qreal devicePixelRatio = 1.0) const;
+    // The lines as render draws them within the maximum size.
+    QStringList fitted(const QStringList& lines) const;
 
     static bool isSeparator(const QString& line) { return line == QLatin1String("-"); }
 
@@ -38,6 +47,7 @@ private:
     QFont font_;
     // Lines keep their layout between refreshes; most of them come back unchanged.
     mutable QHash<QString, QStaticText> layouts_;
+    QSize maximumSize_;
     QColor separator_ = QColor(0, 255, 0);
     QColor text_ = QColor(255, 255, 255);
     bool opaquePanel_ = false;

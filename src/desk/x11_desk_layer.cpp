@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace kelvaro {
 
@@ -143,7 +144,9 @@ void X11DeskLayer::refresh() {
     // Every new shape makes the window manager reshape its frame, which is slow for the
     // many small rectangles of text. The timer mostly brings the same essay again, so
     // unchanged content is only repainted.
-    if (renderDirty_ || shown_ != renderedLines_) {
+    const QSize bounds = essayBounds();
+    if (renderDirty_ || shown_ != renderedLines_ || bounds != renderer_.maximumSize()) {
+        renderer_.setMaximumSize(bounds);
         const QImage image = renderer_.render(shown_, window_->devicePixelRatio());
         if (image != window_->image()) {
             window_->setImage(image, renderer_.backdropColor());
@@ -219,12 +222,23 @@ void X11DeskLayer::keepAboveView() {
     x11::flush();
 }
 
+QSize X11DeskLayer::essayBounds() const {
+    if (!screen_)
+        return {};
+    // Half the width leaves the other half of the desktop, where icons and windows usually
+    // start, free of text however long a line is.
+    const QRect area = screen_->availableGeometry();
+    return {area.width() / 2 - margin, area.height() - 2 * margin};
+}
+
 void X11DeskLayer::place() {
     if (!window_ || !screen_)
         return;
     const QRect area = screen_->availableGeometry();
     window_->setScreen(screen_);
-    window_->setPosition(area.right() + 1 - margin - window_->width(), area.top() + margin);
+    window_->setPosition(
+        std::max(area.left() + margin, area.right() + 1 - margin - window_->width()),
+        area.top() + margin);
 }
 
 void X11DeskLayer::watchScreen(QScreen* screen) {
@@ -233,7 +247,8 @@ void X11DeskLayer::watchScreen(QScreen* screen) {
     screen_ = screen;
     if (!screen)
         return;
-    connect(screen, &QScreen::availableGeometryChanged, this, [this] { place(); });
+    // A smaller area may leave less room for the lines, so the essay is laid out again.
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { refresh(); });
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] {
         renderDirty_ = true;
         refresh();

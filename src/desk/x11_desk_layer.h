@@ -52,6 +52,8 @@ private:
     void refresh();
     void scheduleRefresh();
     void place();
+    // The most room the essay may take on the current screen.
+    QSize essayBounds() const;
     void watchScreen(QScreen* screen);
     void watchStacking(bool watch);
     void keepAboveView();

@@ -193,6 +193,8 @@ void EssayController::muFontClick() {
     if (!chosen)
         return;
     settings_.font = *chosen;
+    // The dialog takes any size typed into it; the essay must still fit on the screen.
+    settings_.font.pointSize = clampEssayPointSize(settings_.font.pointSize);
     applyEssayFont();
 }
 

@@ -1,6 +1,6 @@
-#include "support/recording_message_service.h"
 #include "core/shell/settings.h"
 #include "support/recording_desk_layer.h"
+#include "support/recording_message_service.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/essay/essay_conversions.h"
 #include "ui/shell/message_service.h"
@@ -211,6 +211,32 @@ private slots:
         QCOMPARE(h.desk.calls, (QStringList{"setEssayFont(Serif,14,bold italic)",
                                             "setEssayColor(0x0000FF00,0x000000FF)"}));
         QCOMPARE(h.settings.font, font);
+    }
+
+    void fontSizeFromTheDialogIsHeldToASaneRange_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("far too large") << 512 << 96;
+        QTest::newRow("just above the largest") << 97 << 96;
+        QTest::newRow("the largest") << 96 << 96;
+        QTest::newRow("an ordinary size") << 11 << 11;
+        QTest::newRow("the smallest") << 6 << 6;
+        QTest::newRow("too small to read") << 2 << 6;
+    }
+
+    void fontSizeFromTheDialogIsHeldToASaneRange() {
+        QFETCH(int, chosen);
+        QFETCH(int, kept);
+        Harness h;
+        h.started();
+        EssayFont font;
+        font.pointSize = chosen;
+        h.chosenFont = font;
+
+        h.item("muFont")->trigger();
+
+        QCOMPARE(h.settings.font.pointSize, kept);
+        QCOMPARE(h.desk.calls.value(0), QStringLiteral("setEssayFont(Sans,%1,)").arg(kept));
     }
 
     void newSeparatorColourSendsColours() {

@@ -93,6 +93,85 @@ private slots:
         QVERIFY(large.width() > small.width());
     }
 
+    // The room the essay has on a 1280 x 800 screen: half its width, its height less the
+    // margins.
+    void essayStaysWithinTheRoomItIsGiven_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("pointSize");
+        const QString url =
+            QStringLiteral("  https://example.org/") + QString(167, QLatin1Char('a'));
+        const QString longLine = QStringLiteral("  ") + QString(720, QLatin1Char('x'));
+        QStringList many;
+        for (int i = 0; i < 54; ++i)
+            many << QStringLiteral("  line %1").arg(i);
+        QTest::newRow("a 189-character address") << QStringList{"Trivia:", url} << 11;
+        QTest::newRow("a 720-character line") << QStringList{"Trivia:", longLine, "-"} << 11;
+        QTest::newRow("a long line at the largest size") << QStringList{longLine} << 96;
+        QTest::newRow("54 lines at the largest size") << many << 96;
+        QTest::newRow("54 lines at an ordinary size") << many << 18;
+    }
+
+    void essayStaysWithinTheRoomItIsGiven() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, pointSize);
+        const QSize room(616, 752);
+        EssayRenderer renderer;
+        QFont font = renderer.font();
+        font.setPointSize(pointSize);
+        renderer.setFont(font);
+        renderer.setMaximumSize(room);
+
+        const QImage image = renderer.render(lines);
+        QVERIFY2(image.width() <= room.width() && image.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+        // What is drawn is the start of the essay, each line whole or cut short.
+        const QStringList drawn = renderer.fitted(lines);
+        QVERIFY(!drawn.isEmpty());
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            const QString kept = drawn[i].endsWith(QChar(0x2026)) ? drawn[i].chopped(1) : drawn[i];
+            QVERIFY2(lines[i].startsWith(kept), qPrintable(drawn[i]));
+        }
+    }
+
+    void aLineTooWideIsCutShortWithAnEllipsis() {
+        EssayRenderer renderer;
+        renderer.setMaximumSize(QSize(616, 752));
+        const QString longLine = QStringLiteral("  ") + QString(720, QLatin1Char('x'));
+        const QStringList drawn = renderer.fitted({"Trivia:", longLine, "  milk", "-"});
+
+        QCOMPARE(drawn.size(), 4);
+        QCOMPARE(drawn[0], QStringLiteral("Trivia:"));
+        QVERIFY2(drawn[1].endsWith(QChar(0x2026)), qPrintable(drawn[1]));
+        QVERIFY(drawn[1].size() < longLine.size());
+        // As much of the line as fits is kept, not a token few characters.
+        QVERIFY(QFontMetrics(renderer.font()).horizontalAdvance(drawn[1]) > 616 / 2);
+        QCOMPARE(drawn[2], QStringLiteral("  milk"));
+        QCOMPARE(drawn[3], QStringLiteral("-"));
+    }
+
+    void linesThatDoNotFitBelowAreLeftOut() {
+        EssayRenderer renderer;
+        QFont font = renderer.font();
+        font.setPointSize(48);
+        renderer.setFont(font);
+        const int lineHeight = QFontMetrics(font).lineSpacing();
+        // Room for exactly five lines and the padding, and a little to spare.
+        const int padding = (renderer.render({"a"}).height() - lineHeight) / 2;
+        renderer.setMaximumSize(QSize(616, 5 * lineHeight + 2 * padding + lineHeight / 2));
+        QStringList lines;
+        for (int i = 0; i < 54; ++i)
+            lines << QStringLiteral("  line %1").arg(i);
+
+        QCOMPARE(renderer.fitted(lines), lines.mid(0, 5));
+        QCOMPARE(renderer.render(lines).height(), 5 * lineHeight + 2 * padding);
+    }
+
+    void withoutARoomEveryLineIsKeptWhole() {
+        EssayRenderer renderer;
+        const QStringList lines{"Trivia:", QStringLiteral("  ") + QString(300, QLatin1Char('x'))};
+        QCOMPARE(renderer.fitted(lines), lines);
+    }
+
     void darkTextGetsALightBackdrop() {
         EssayRenderer renderer;
         renderer.setColors(lime, QColor(0, 0, 0));
