@@ -2,14 +2,12 @@
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/session_guard.h"
+#include "ui/shell/single_instance.h"
 #include "ui/shell/system_clock.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QLockFile>
 #include <QSessionManager>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 int main(int argc, char* argv[]) {
@@ -23,14 +21,10 @@ int main(int argc, char* argv[]) {
     // Closing the window only hides it; the program ends through its own exit paths.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One instance per user: a second start ends at once and shows nothing. A lock left by
-    // a process that died is taken over.
-    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lockFolder.isEmpty())
-        lockFolder = QDir::tempPath();
-    QLockFile lock(QDir(lockFolder).filePath(QStringLiteral("kelvaro.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    // One instance per user: a second start brings the running window to the front and
+    // ends, so a window hidden without a tray to restore it is never out of reach.
+    kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder());
+    if (!instance.acquire())
         return 0;
 
     kelvaro::BoxMessageService messages;
@@ -39,6 +33,8 @@ int main(int argc, char* argv[]) {
     kelvaro::MainForm form({messages, desk, clock,
                             [](const QUrl& url) { QDesktopServices::openUrl(url); },
                             [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
+    QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
+                     &kelvaro::MainForm::pmShowUIClick);
     QObject::connect(&form, &kelvaro::MainForm::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
 
