@@ -30,9 +30,8 @@ QAction* addItem(QMenu* menu, const char* name, const char* text, bool checkable
 EssayController::EssayController(DeskLayer& desk, Settings& settings, MessageService& messages,
                                  QMenu* desktopMenu, std::function<EssayInput()> gatherInput,
                                  std::function<void()> refreshReminders, QObject* parent)
-    : QObject(parent), desk_(desk), settings_(settings), messages_(messages),
-      menu_(desktopMenu), gatherInput_(std::move(gatherInput)),
-      refreshReminders_(std::move(refreshReminders)),
+    : QObject(parent), desk_(desk), settings_(settings), messages_(messages), menu_(desktopMenu),
+      gatherInput_(std::move(gatherInput)), refreshReminders_(std::move(refreshReminders)),
       muToDesk_(addItem(desktopMenu, "muToDesk", "Show on &Desktop", true)),
       u1_(addItem(desktopMenu, "U1", "&Update to Desktop", false)),
       muFont_(addItem(desktopMenu, "muFont", "Set &Font", false)),
@@ -116,8 +115,13 @@ void EssayController::connectButton(QAbstractButton* button) {
     connect(button, &QAbstractButton::clicked, applyEssayAction_, &QAction::trigger);
 }
 
+// A menu is a window of its own, hidden again by the time a dialog opens; a dialog parented
+// to it opens at the screen's corner. The window the menu belongs to is the right parent.
 QWidget* EssayController::dialogParent() const {
-    return menu_ ? menu_->window() : nullptr;
+    QWidget* widget = menu_;
+    while (widget && widget->windowType() == Qt::Popup)
+        widget = widget->parentWidget();
+    return widget ? widget->window() : nullptr;
 }
 
 void EssayController::setShowToDesk(bool on) {
@@ -236,7 +240,7 @@ void EssayController::applyEssayColors() {
     // against the current palette each time, so it follows a theme change.
     const QPalette palette = QApplication::palette();
     desk_.setEssayColor(plainColor(settings_.separatorColor, palette),
-                         plainColor(settings_.font.color, palette));
+                        plainColor(settings_.font.color, palette));
 }
 
 void EssayController::applyEssayFont() {

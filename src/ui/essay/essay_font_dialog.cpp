@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,15 +16,16 @@ namespace kelvaro {
 
 EssayFontDialog::EssayFontDialog(const EssayFont& font, QWidget* parent)
     : QDialog(parent), fonts_(new QFontDialog(this)),
-      colorButton_(new QPushButton(tr("&Colour..."), this)), color_(font.color) {
+      colorButton_(new QPushButton(tr("&Color..."), this)), color_(font.color) {
     setObjectName(QStringLiteral("dlgFont"));
+    colorButton_->setObjectName(QStringLiteral("EssayColorButton"));
     setWindowTitle(tr("Font"));
     fonts_->setWindowFlags(Qt::Widget);
     fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts_->setCurrentFont(toQFont(font));
 
     auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(new QLabel(tr("Text colour:"), this));
+    colorRow->addWidget(new QLabel(tr("Text color:"), this));
     colorRow->addWidget(colorButton_);
     colorRow->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -52,8 +54,15 @@ void EssayFontDialog::chooseColor() {
 }
 
 void EssayFontDialog::showColor() {
-    QPixmap swatch(24, 14);
+    QPixmap swatch(swatchSize);
     swatch.fill(toQColor(plainColor(color_, palette())));
+    // The frame shows where the swatch is when its colour is the button's own, as white
+    // (the essay's usual colour) is on a light theme.
+    QPainter painter(&swatch);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    colorButton_->setIconSize(swatchSize);
     colorButton_->setIcon(QIcon(swatch));
 }
 

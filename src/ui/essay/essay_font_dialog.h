@@ -3,6 +3,7 @@
 #include "core/shell/font_text.h"
 
 #include <QDialog>
+#include <QSize>
 #include <optional>
 
 class QFontDialog;
@@ -18,6 +19,9 @@ public:
     explicit EssayFontDialog(const EssayFont& font, QWidget* parent = nullptr);
 
     EssayFont essayFont() const;
+
+    // The colour swatch on the colour button.
+    static constexpr QSize swatchSize{24, 14};
 
     // The chosen font, or nothing when the user cancelled.
     static std::optional<EssayFont> getFont(const EssayFont& font, QWidget* parent = nullptr);
