@@ -1,42 +1,35 @@
 #pragma once
 
 #include "core/places/xml_tovin_places.h"
-#include "core/xml/xml_document.h"
-
-#include "core/text/load_guard.h"
+#include "core/xml/xml_data_file.h"
 
 #include <filesystem>
 
 namespace kelvaro {
 
 // The places file, loaded once and edited in place; it reaches the disk only through save().
+// A missing file is reported once and created by the next save.
 class PlacesDocument final {
 public:
     explicit PlacesDocument(std::filesystem::path path);
 
-    // LoadPlacesFile. A missing file, or one that exists but does not load (not well-formed,
-    // another root element than "TovinPlaces"), throws once; the document then holds the side
-    // file's places or none at all, and later calls of root() do not read the file again.
-    void load();
-
+    // LoadPlacesFile (see XmlDataFile for a file that does not load).
+    void load() { file_.load(); }
     // PlacesRoot: the live document, loaded by the first call when load() was not called.
-    XmlTovinPlaces root();
+    XmlTovinPlaces root() { return XmlTovinPlaces(file_.root()); }
     // Whether the file itself is what the document holds.
-    bool isLoaded() const { return guard_.state() == LoadGuard::State::Loaded; }
+    bool isLoaded() const { return file_.fileGuard().state() == LoadGuard::State::Loaded; }
 
-    // SavePlacesFile: writes the whole document back with its declaration and encoding, to
-    // the file (creating a missing one) or, while the file fails to load, to its side file.
-    // A document that never loaded writes nothing.
-    void save();
+    // SavePlacesFile: the file, or its side file while the file fails to load; nothing for a
+    // document that never loaded.
+    void save() { file_.save(); }
 
-    const std::filesystem::path& path() const { return path_; }
-    const XmlDocument& document() const { return document_; }
-    const LoadGuard& fileGuard() const { return guard_; }
+    const std::filesystem::path& path() const { return file_.path(); }
+    const XmlDocument& document() const { return file_.document(); }
+    const LoadGuard& fileGuard() const { return file_.fileGuard(); }
 
 private:
-    std::filesystem::path path_;
-    XmlDocument document_;
-    LoadGuard guard_;
+    XmlDataFile file_;
 };
 
 } // namespace kelvaro

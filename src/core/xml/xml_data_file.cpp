@@ -1,0 +1,42 @@
+#include "core/xml/xml_data_file.h"
+
+#include "core/error.h"
+
+#include <utility>
+
+namespace kelvaro {
+
+XmlDataFile::XmlDataFile(std::filesystem::path path, std::string rootName, std::string empty,
+                         WhenMissing whenMissing)
+    : path_(std::move(path)), rootName_(std::move(rootName)), empty_(std::move(empty)),
+      whenMissing_(whenMissing) {}
+
+void XmlDataFile::load() {
+    try {
+        guard_.load(
+            path_,
+            [this](const std::filesystem::path& file) {
+                document_.load(file);
+                const XmlElement root = document_.documentElement();
+                if (!root || root.name() != rootName_)
+                    throw Error("The root element of \"" + file.string() + "\" is not \"" +
+                                rootName_ + "\"");
+            },
+            [this] { document_.parse(empty_); });
+    } catch (const Error&) {
+        if (whenMissing_ == WhenMissing::Report || guard_.state() != LoadGuard::State::Missing)
+            throw;
+    }
+}
+
+XmlElement XmlDataFile::root() {
+    if (guard_.state() == LoadGuard::State::NotLoaded)
+        load();
+    return document_.documentElement();
+}
+
+bool XmlDataFile::save() {
+    return guard_.save([this](const std::filesystem::path& file) { document_.save(file); });
+}
+
+} // namespace kelvaro
