@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kMagic = "kelvaro commit 1\n";
 
 struct Journal {
-    std::string log;              // the log's path as the commit named it
+    std::string log;              // the log's file name, in the list's folder
     std::uintmax_t logLength = 0; // the log's length before the append
     std::string block;
     std::string listBytes;
@@ -72,7 +72,9 @@ std::optional<Journal> parse(std::string_view text) {
     journal.logLength = *logLength;
     journal.block = text.substr(*pathSize, *blockSize);
     journal.listBytes = text.substr(*pathSize + *blockSize);
-    if (journal.log.find('\0') != std::string::npos)
+    // A name, never a path: whatever the journal holds, only a file beside it is written.
+    if (journal.log.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+        journal.log == "." || journal.log == "..")
         return std::nullopt;
     return journal;
 }
@@ -102,8 +104,8 @@ void removeJournal(const fs::path& journal) {
 
 // Appends the part of the block that the log does not hold yet. The log ends with a prefix
 // of the block when an earlier append was killed inside its write.
-void finishAppend(const Journal& journal) {
-    const fs::path log = journal.log;
+void finishAppend(const fs::path& folder, const Journal& journal) {
+    const fs::path log = folder / journal.log;
     const auto length = lengthOf(log);
     if (!length || *length < journal.logLength)
         return; // the log was replaced since: nothing of ours to complete
@@ -129,11 +131,13 @@ fs::path commitJournalOf(const fs::path& list) {
 
 void commitAppendThenReplace(const fs::path& log, std::string_view block, const fs::path& list,
                              std::string_view listBytes, const std::function<void()>& logged) {
+    if (log.parent_path() != list.parent_path() || !log.has_filename())
+        throw Error("A commit's log must lie beside its list");
     const auto length = lengthOf(log);
     if (!length)
         throw Error("File not found");
     const fs::path journalPath = commitJournalOf(list);
-    Journal journal{log.string(), *length, startOnNewLine(log, *length, block),
+    Journal journal{log.filename().string(), *length, startOnNewLine(log, *length, block),
                     std::string(listBytes)};
     writeFileAtomic(journalPath, serialise(journal));
     try {
@@ -158,7 +162,7 @@ bool resumeCommit(const fs::path& list) {
     const auto journal = parse(readFileBytes(journalPath));
     if (!journal)
         throw Error("The unfinished commit \"" + journalPath.string() + "\" cannot be read");
-    finishAppend(*journal);
+    finishAppend(list.parent_path(), *journal);
     writeFileAtomic(list, journal->listBytes);
     removeJournal(journalPath);
     return true;

@@ -17,16 +17,16 @@ namespace kelvaro {
 // "<list>.commit": the journal of commits that replace `list`.
 std::filesystem::path commitJournalOf(const std::filesystem::path& list);
 
-// Runs the commit; the block starts on a line of its own. A missing log throws
-// Error("File not found") with nothing written. An error in the append takes the journal
-// back (nothing happened). Once the block is in the log, `logged` runs: from then on the
+// Runs the commit; the block starts on a line of its own. The log lies in the list's folder. A
+// missing log throws Error("File not found") with nothing written. An error in the append takes the
+// journal back (nothing happened). Once the block is in the log, `logged` runs: from then on the
 // commit counts as done, and an error while the list is replaced leaves the journal for
 // resumeCommit, as a kill would.
 void commitAppendThenReplace(const std::filesystem::path& log, std::string_view block,
                              const std::filesystem::path& list, std::string_view listBytes,
                              const std::function<void()>& logged = {});
 
-// Finishes the commit whose journal lies beside `list` (the journal names its log); false
+// Finishes the commit whose journal lies beside `list` (the journal names its log there); false
 // when there is none. A journal that cannot be read throws Error naming it and is left for
 // the user.
 bool resumeCommit(const std::filesystem::path& list);

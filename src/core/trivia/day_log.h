@@ -42,6 +42,8 @@ struct DayRecord {
     char marker = '\0';
     LocalDateTime moment; // date and time fields together
     std::string text;
+
+    bool operator==(const DayRecord&) const = default;
 };
 
 // A whole record, the time field included; nothing when the line is no readable record.

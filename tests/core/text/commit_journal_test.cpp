@@ -99,17 +99,36 @@ TEST_F(CommitJournal, FailedAppendLeavesNoJournalAndBothFiles) {
     EXPECT_FALSE(fs::exists(commitJournalOf(list)));
 }
 
+// Cut, or naming a log outside the list's folder: nothing is written anywhere.
 TEST_F(CommitJournal, DamagedJournalIsReportedAndKept) {
-    writeBytes(list, "a\r\n");
-    writeBytes(commitJournalOf(list), "kelvaro commit 1\n0\n99\n");
-    try {
-        resumeCommit(list);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("todo.lst.commit"));
+    const std::string journals[] = {
+        "kelvaro commit 1\n0\n7\n99\n",
+        "kelvaro commit 1\n0\n9\n2\n0\n../escapexy",
+        "kelvaro commit 1\n0\n8\n2\n0\n/tmp/esxy",
+        "kelvaro commit 2\n0\n8\n0\n0\ndone.lst",
+    };
+    for (const auto& journal : journals) {
+        writeBytes(list, "a\r\n");
+        writeBytes(commitJournalOf(list), journal);
+        try {
+            resumeCommit(list);
+            ADD_FAILURE() << "no error for " << journal;
+        } catch (const Error& e) {
+            EXPECT_THAT(e.what(), HasSubstr("todo.lst.commit"));
+        }
+        EXPECT_TRUE(fs::exists(commitJournalOf(list)));
+        EXPECT_EQ(readBytes(list), "a\r\n");
     }
-    EXPECT_TRUE(fs::exists(commitJournalOf(list)));
-    EXPECT_EQ(readBytes(list), "a\r\n");
+    EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escape"));
+}
+
+TEST_F(CommitJournal, LogOutsideTheListsFolderIsRefusedBeforeAnything) {
+    fs::create_directory(folder / "sub");
+    writeBytes(folder / "sub" / "done.lst", "");
+    EXPECT_THROW(commitAppendThenReplace(folder / "sub" / "done.lst", kBlock, list, "x"), Error);
+    EXPECT_EQ(readBytes(folder / "sub" / "done.lst"), "");
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(fs::exists(commitJournalOf(list)));
 }
 
 } // namespace

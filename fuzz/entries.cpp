@@ -1,0 +1,229 @@
+#include "entries.h"
+
+#include "core/calendar/anniversary_list.h"
+#include "core/error.h"
+#include "core/places/here_places.h"
+#include "core/places/xml_tovin_places.h"
+#include "core/shell/settings.h"
+#include "core/text/code_page.h"
+#include "core/text/commit_journal.h"
+#include "core/text/file_io.h"
+#include "core/text/line_file.h"
+#include "core/trivia/day_log.h"
+#include "core/xml/xml_document.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace kelvaro::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// The code pages a user may set; the first input byte picks one.
+const std::array<const char*, 5> codePages = {"UTF-8", "GBK", "windows-1252", "GB18030", "Big5"};
+
+// A folder of this process for the entries that go through files.
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "kelvaro-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(scratchFolder(), ignored);
+        });
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    writeFileAtomic(path, bytes);
+}
+
+} // namespace
+
+// Lines read through a code page are written back to the same lines.
+int lineFile(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const CodePage codePage(codePages[data[0] % codePages.size()]);
+    const std::string_view bytes = bytesOf(data + 1, size - 1);
+    std::vector<std::string> lines;
+    try {
+        lines = decodeLines("fuzz.lst", bytes, codePage);
+    } catch (const Error&) {
+        return 0;
+    }
+    const std::string encoded = encodeLines(lines, codePage);
+    require(decodeLines("fuzz.lst", encoded, codePage) == lines, "line file round trip");
+    return 0;
+}
+
+// A places document: every binding read, and an unchanged save that loads to the same bytes.
+int placesDocument(const std::uint8_t* data, std::size_t size) {
+    XmlDocument document;
+    try {
+        document.parse(bytesOf(data, size));
+    } catch (const Error&) {
+        return 0;
+    }
+    const std::string saved = document.serialize();
+    try {
+        const XmlTovinPlaces root(document.documentElement());
+        for (std::size_t i = 0; i < root.count() && i < 64; ++i) {
+            const XmlPlace place = root.place(i);
+            (void)place.name();
+            (void)includedPlaceNames(place);
+            for (int day = 1; day <= 7; ++day)
+                (void)isPlaceOpen(place, LocalDateTime{2024, 1, day, 12, 30, 0});
+        }
+        if (root.count() > 0)
+            (void)collectHerePlaces(root, root.place(0).name());
+    } catch (const Error&) {
+        // A value the binding cannot read is reported by the program, not a fault.
+    }
+    XmlDocument again;
+    again.parse(saved);
+    require(again.serialize() == saved, "places document save and reload");
+    return 0;
+}
+
+// The anniversary file: every line reads, and a written line reads back to the same record.
+int anniversaries(const std::uint8_t* data, std::size_t size) {
+    for (const std::string& line : splitLines(bytesOf(data, size))) {
+        const AnuListData item = AnniversaryList::parseLine(line);
+        const AnuListData again = AnniversaryList::parseLine(AnniversaryList::formatLine(item));
+        require(AnniversaryList::formatLine(again) == AnniversaryList::formatLine(item),
+                "anniversary line round trip");
+    }
+    return 0;
+}
+
+// Day records, the day close over a current file and an archive, and an unfinished commit's
+// journal. Input: current file, NUL, archive, NUL, journal.
+int dayLog(const std::uint8_t* data, std::size_t size) {
+    std::string_view input = bytesOf(data, size);
+    std::array<std::string_view, 3> parts;
+    for (auto& part : parts) {
+        const auto end = input.find('\0');
+        part = input.substr(0, end);
+        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    }
+    for (const std::string& line : splitLines(parts[0])) {
+        if (const auto record = parseDayRecord(line))
+            require(parseDayRecord(formatDayRecord(record->marker, record->moment, record->text)) ==
+                        record,
+                    "day record round trip");
+        try {
+            (void)recordDate(line);
+        } catch (const Error&) {
+        }
+    }
+
+    const fs::path& folder = scratchFolder();
+    const fs::path current = folder / "done.lst";
+    const fs::path archive = folder / "alldone.lst";
+    writeFile(current, parts[0]);
+    writeFile(archive, parts[1]);
+    std::error_code ignored;
+    fs::remove(commitJournalOf(current), ignored);
+    if (!parts[2].empty())
+        writeFile(commitJournalOf(current), parts[2]);
+    const CodePage codePage;
+    const LocalDateTime now{2024, 3, 5, 9, 0, 0};
+    try {
+        closeDay(current, archive, now, codePage);
+    } catch (const Error&) {
+        return 0;
+    }
+    // A closed day holds only today's records, and closing it again moves nothing.
+    for (const std::string& line : readLines(current, codePage)) {
+        const LocalDateTime moment = recordDate(line);
+        require(moment.year == now.year && moment.month == now.month && moment.day == now.day,
+                "only today stays after a day close");
+    }
+    const std::string archived = readFileBytes(archive);
+    const CloseDayResult second = closeDay(current, archive, now, codePage);
+    require(second.moved == 0 && readFileBytes(archive) == archived, "second close moves nothing");
+    return 0;
+}
+
+// The settings texts: key and value pairs, one a line, "key=value".
+int settingsTexts(const std::uint8_t* data, std::size_t size) {
+    std::map<std::string, std::string, std::less<>> values;
+    for (const std::string& line : splitLines(bytesOf(data, size))) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        EssayFont font;
+        textToFont(line, font);
+        try {
+            const Color color = textToColor(line);
+            require(textToColor(colorToText(color)) == color, "colour text round trip");
+        } catch (const Error&) {
+        }
+        std::int64_t number = 0;
+        (void)parseSettingInteger(line, number);
+    }
+    Settings settings;
+    try {
+        readSettings(
+            [&values](std::string_view key) -> std::optional<std::string> {
+                const auto found = values.find(key);
+                if (found == values.end())
+                    return std::nullopt;
+                return found->second;
+            },
+            settings);
+    } catch (const Error&) {
+    }
+    require(settings.font.pointSize <= maxEssayPointSize, "essay font size held");
+    // What is written reads back to the same settings.
+    std::map<std::string, std::string, std::less<>> written;
+    for (const auto& [key, value] : settingsToWrite(settings))
+        written[key] = value;
+    Settings again;
+    readSettings(
+        [&written](std::string_view key) -> std::optional<std::string> {
+            const auto found = written.find(key);
+            if (found == written.end())
+                return std::nullopt;
+            return found->second;
+        },
+        again);
+    require(again.font == settings.font && again.separatorColor == settings.separatorColor &&
+                again.codePage == settings.codePage,
+            "settings write and read back");
+    return 0;
+}
+
+Entry entryNamed(std::string_view name) {
+    static const std::map<std::string_view, Entry> entries = {
+        {"line_file", lineFile},           {"places_document", placesDocument},
+        {"anniversaries", anniversaries},  {"day_log", dayLog},
+        {"settings_texts", settingsTexts},
+    };
+    const auto found = entries.find(name);
+    return found == entries.end() ? nullptr : found->second;
+}
+
+} // namespace kelvaro::fuzz
