@@ -1,0 +1,230 @@
+// The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
+// day close, the places save, the anniversaries save) while this program kills it with
+// SIGKILL at random moments. After every kill it does what a start does (the trivia load,
+// the day close) and checks that every file is whole and every errand is in exactly one
+// place: open in todo.lst, or logged once across done.lst and alldone.lst.
+//
+//   kill_test <kills> [seed]       run, and print the figures
+//   kill_test drive <folder>       the driver (started by the run)
+
+#include "core/calendar/anniversary_list.h"
+#include "core/error.h"
+#include "core/places/places_document.h"
+#include "core/text/code_page.h"
+#include "core/text/file_io.h"
+#include "core/text/line_file.h"
+#include "core/trivia/day_log.h"
+#include "core/trivia/trivia_list.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kelvaro;
+
+namespace {
+
+struct Paths {
+    fs::path dat;
+    fs::path todo() const { return dat / "todo.lst"; }
+    fs::path done() const { return dat / "done.lst"; }
+    fs::path allDone() const { return dat / "alldone.lst"; }
+    fs::path places() const { return dat / "PLACES.xml"; }
+    fs::path anniversaries() const { return dat / "AnuDate.lst"; }
+};
+
+const CodePage codePage("UTF-8");
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "kill test: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// ---- the driver
+
+LocalDateTime momentOf(long iteration) {
+    const int second = static_cast<int>(iteration % 86400);
+    return LocalDateTime{
+        2024,       3, 1 + static_cast<int>((iteration / 4) % 28), second / 3600, second / 60 % 60,
+        second % 60};
+}
+
+[[noreturn]] void drive(const Paths& paths) {
+    const std::string tag = std::to_string(::getpid());
+    for (long i = 0;; ++i) {
+        TriviaList trivia;
+        trivia.loadTrivia(paths.todo(), codePage);
+        for (int k = 0; k < 3; ++k)
+            trivia.add("e" + tag + "-" + std::to_string(i) + "-" + std::to_string(k));
+        trivia.setTicked(0, true);
+        trivia.setTicked(1, true);
+        trivia.commitTrivia(paths.done(), momentOf(i), codePage);
+
+        if (i % 3 == 0)
+            closeDay(paths.done(), paths.allDone(), momentOf(i), codePage);
+
+        PlacesDocument places(paths.places());
+        places.load();
+        places.root().element().setAttribute("Saved", std::to_string(i));
+        places.save();
+
+        AnniversaryList anniversaries;
+        anniversaries.loadAnniversaries(paths.anniversaries(), codePage);
+        anniversaries.append(AnuListData{true, 1 + static_cast<int>(i % 12),
+                                         1 + static_cast<int>(i % 28), "a" + tag});
+        if (anniversaries.size() > 40)
+            anniversaries.remove(0);
+        anniversaries.saveAnniversaries(codePage);
+    }
+}
+
+// ---- the data folder
+
+void generate(const Paths& paths) {
+    fs::create_directories(paths.dat);
+    std::vector<std::string> todo;
+    for (int i = 0; i < 30; ++i)
+        todo.push_back("errand " + std::to_string(i));
+    writeLines(paths.todo(), todo, codePage);
+    writeLines(paths.done(), {formatDayRecord('@', {2024, 2, 28, 9, 0, 0}, "a job")}, codePage);
+    std::vector<std::string> archive;
+    for (int i = 0; i < 2000; ++i)
+        archive.push_back(formatDayRecord('#', {2023, 1 + i % 12, 1 + i % 28, 8, 0, 0},
+                                          "archived " + std::to_string(i)));
+    writeLines(paths.allDone(), archive, codePage);
+    std::string places = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinPlaces "
+                         "Version=\"1.1\">\r\n";
+    for (int p = 0; p < 20; ++p) {
+        places += "  <Place Name=\"Place " + std::to_string(p) + "\" Comments=\"\">\r\n";
+        for (int d = 1; d <= 7; ++d)
+            places += "    <Open Day=\"" + std::to_string(d) +
+                      "\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" "
+                      "/>\r\n";
+        places += "    <IncPlaces />\r\n  </Place>\r\n";
+    }
+    places += "</TovinPlaces>\r\n";
+    writeFileAtomic(paths.places(), places);
+    writeLines(paths.anniversaries(), {"S:12-25:Christmas", "L:1-1:Spring Festival"}, codePage);
+}
+
+// ---- the checks
+
+struct Ledger {
+    std::set<std::string> known; // every errand seen so far
+    std::size_t logged = 0;
+};
+
+// What a start does, then the checks. Every record of the driver lies in March 2024, so a
+// day close on an April day archives them all.
+void recoverAndCheck(const Paths& paths, Ledger& ledger) {
+    removeStaleTemporaries(paths.dat);
+    TriviaList trivia;
+    trivia.loadTrivia(paths.todo(), codePage);
+    closeDay(paths.done(), paths.allDone(), LocalDateTime{2024, 4, 1, 8, 0, 0}, codePage);
+
+    if (!readLines(paths.done(), codePage).empty())
+        fail("done.lst keeps records after the day close");
+    std::map<std::string, int> logged;
+    for (const std::string& line : readLines(paths.allDone(), codePage)) {
+        const auto record = parseDayRecord(line);
+        if (!record)
+            fail("alldone.lst holds a line that is no record: \"" + line + "\"");
+        if (++logged[record->text] > 1 && record->text != "a job")
+            fail("logged twice: " + record->text);
+    }
+    std::set<std::string> open;
+    for (const auto& row : trivia.rows()) {
+        if (!open.insert(row.caption).second)
+            fail("open twice: " + row.caption);
+        if (logged.count(row.caption))
+            fail("logged and still open: " + row.caption);
+    }
+    for (const std::string& errand : ledger.known)
+        if (!open.count(errand) && !logged.count(errand))
+            fail("lost: " + errand);
+    for (const auto& errand : open)
+        ledger.known.insert(errand);
+    for (const auto& [text, count] : logged)
+        if (text.starts_with("e") || text.starts_with("errand"))
+            ledger.known.insert(text);
+    ledger.logged = logged.size();
+
+    PlacesDocument places(paths.places());
+    places.load(); // throws when the file is not whole
+    if (places.root().count() != 20)
+        fail("PLACES.xml lost places");
+    AnniversaryList anniversaries;
+    anniversaries.loadAnniversaries(paths.anniversaries(), codePage);
+    const std::string bytes = readFileBytes(paths.anniversaries());
+    if (bytes.size() < 2 || !bytes.ends_with("\r\n"))
+        fail("AnuDate.lst is cut");
+}
+
+int run(int kills, unsigned seed, const char* self) {
+    char pattern[] = "/tmp/kelvaro-kill-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        fail("no temporary folder");
+    const Paths paths{fs::path(pattern) / "dat"};
+    generate(paths);
+    std::mt19937 random(seed);
+    // The driver needs some milliseconds to start; then each loop takes a few more.
+    std::uniform_int_distribution<int> delay(0, 150000);
+    Ledger ledger;
+    recoverAndCheck(paths, ledger);
+    int done = 0;
+    for (; done < kills; ++done) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            fail("cannot start the driver");
+        if (child == 0) {
+            ::execl(self, self, "drive", paths.dat.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status))
+            fail("the driver ended by itself (status " + std::to_string(status) + ")");
+        try {
+            recoverAndCheck(paths, ledger);
+        } catch (const Error& e) {
+            fail(std::string("after kill ") + std::to_string(done + 1) + ": " + e.what());
+        }
+    }
+    std::printf("kill test: %d kills, %zu errands seen, %zu logged exactly once, nothing lost\n",
+                done, ledger.known.size(), ledger.logged);
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "drive") {
+        try {
+            drive(Paths{argv[2]});
+        } catch (const Error& e) {
+            std::fprintf(stderr, "driver: %s\n", e.what());
+            return 2;
+        }
+    }
+    if (argc < 2)
+        fail("usage: kill_test <kills> [seed] | kill_test drive <folder>");
+    const int kills = std::atoi(argv[1]);
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
+                                   : std::random_device{}();
+    std::printf("kill test: seed %u\n", seed);
+    return run(kills, seed, "/proc/self/exe");
+}
