@@ -3,6 +3,7 @@
 #include "core/calendar/reminders.h"
 #include "core/jobs/load_job_tree.h"
 #include "core/jobs/next_opening_change.h"
+#include "core/review/sayings.h"
 #include "core/shell/data_paths.h"
 #include "core/trivia/day_log.h"
 
@@ -85,6 +86,21 @@ std::optional<LocalDateTime> Workspace::nextOpeningChange(const LocalDateTime& n
 
 void Workspace::closeDay(const LocalDateTime& now) {
     kelvaro::closeDay(pathOf(dataPaths::done), pathOf(dataPaths::allDone), now, codePage_);
+}
+
+ReviewCounts Workspace::reviewToday(const LocalDateTime& now) {
+    closeDay(now);
+    return countReviewRecords(pathOf(dataPaths::done));
+}
+
+ReviewCounts Workspace::reviewRecent(const LocalDateTime& now) {
+    closeDay(now);
+    return countReviewRecords(pathOf(dataPaths::allDone));
+}
+
+std::vector<std::string> Workspace::sayingOfTheDay(const LocalDateTime& now) {
+    return pickSaying(pathOf(dataPaths::sayings), dayOfYear(now.year, now.month, now.day),
+                      codePage_);
 }
 
 void Workspace::loadAnniversaries() {

@@ -12,6 +12,7 @@
 #include "core/places/places_document.h"
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
+#include "core/review/day_review.h"
 #include "core/shell/clock.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
@@ -76,6 +77,13 @@ public:
 
     // Yesterday's records leave the day log before anything counts today's.
     void closeDay(const LocalDateTime& now);
+
+    // ReviewToday and ReviewRecent count after the day is closed, so yesterday's records
+    // count as past and never as today's.
+    ReviewCounts reviewToday(const LocalDateTime& now);
+    ReviewCounts reviewRecent(const LocalDateTime& now);
+    // The saying of now's day of the year from the sayings file.
+    std::vector<std::string> sayingOfTheDay(const LocalDateTime& now);
 
     AnniversaryList& anniversaries() { return anniversaries_; }
     void loadAnniversaries();

@@ -1,0 +1,100 @@
+#include "core/review/day_review.h"
+
+#include "core/text/file_io.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kelvaro {
+
+ReviewCounts countRecordBytes(std::string_view bytes) {
+    ReviewCounts counts;
+    bool lineStart = true;
+    for (const char byte : bytes) {
+        if (byte == '\r' || byte == '\n') {
+            lineStart = true;
+            continue;
+        }
+        if (lineStart) {
+            if (byte == '#')
+                ++counts.trivia;
+            else if (byte == '@')
+                ++counts.jobs;
+        }
+        lineStart = false;
+    }
+    return counts;
+}
+
+ReviewCounts countReviewRecords(const std::filesystem::path& path) {
+    return countRecordBytes(readFileBytes(path));
+}
+
+std::vector<ReviewSlice> reviewSlices(const ReviewCounts& counts) {
+    const std::size_t all = counts.trivia + counts.jobs;
+    if (all == 0)
+        return {{"Nothing is done", 100.0, kNothingDoneColor}};
+    const auto share = [all](std::size_t part) {
+        return static_cast<double>(static_cast<long double>(part) * 100.0L /
+                                   static_cast<long double>(all));
+    };
+    return {
+        {"Finished " + std::to_string(counts.trivia) + " trivia events", share(counts.trivia),
+         kTriviaSliceColor},
+        {"Finished " + std::to_string(counts.jobs) + " jobs", share(counts.jobs), kJobSliceColor}};
+}
+
+std::vector<std::string> reviewComments(const ReviewCounts& counts) {
+    const std::size_t all = counts.trivia + counts.jobs;
+    std::vector<std::string> lines;
+    if (all == 0) {
+        lines = {"Nothing done.", "A day goofed off.", "---"};
+    } else if (counts.jobs >= 8) {
+        lines = {"Maybe your division of tasks is over-detailed. We suggest that each task in "
+                 "Job Tree can be finished in the range from half an hour to one hour. ",
+                 "Or your job is a heavy burden for you. You need to spend more time with your "
+                 "family. Job cannot be everything in your life.",
+                 "---"};
+    } else if (counts.jobs >= 6) {
+        lines = {"A busy day with high efficiency!", "Isnt it a meaningful day?", "---"};
+    } else if (counts.jobs >= 2) {
+        lines = {"A plain day."};
+    } else {
+        lines = {"A day in lack of achievement.", "---"};
+    }
+
+    // With nothing done the share of trivia is taken as 100 %.
+    const std::size_t trivia = all == 0 ? 1 : counts.trivia;
+    const std::size_t whole = all == 0 ? 1 : all;
+    const auto above = [&](std::size_t percent) { return 100 * trivia > percent * whole; };
+    if (above(90))
+        lines.insert(lines.end(), {"You have spent most of your time on trivia.",
+                                   "More time are needed in tasks.",
+                                   "You should pay more attention to this situation. ", "---"});
+    else if (above(70))
+        lines.insert(lines.end(),
+                     {"Being wrapped in trivia.", "You should put more effort into tasks.", "---"});
+    else if (above(40))
+        lines.insert(lines.end(), {"Time is properly divided.", "---"});
+    else
+        lines.insert(lines.end(), {"Most of your time is spent on tasks. ",
+                                   "Maybe you need to do some trivia to relieve.", "---"});
+    return lines;
+}
+
+std::string formatShare(double percent, std::string_view decimalSeparator) {
+    // Hundredths as a whole number, so the digits never depend on the C locale.
+    const long long hundredths = std::llround(percent * 100.0);
+    const long long whole = hundredths / 100;
+    const long long fraction = std::llabs(hundredths % 100);
+    std::string text = (hundredths < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    if (fraction != 0) {
+        text += decimalSeparator;
+        text += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            text += static_cast<char>('0' + fraction % 10);
+    }
+    return text;
+}
+
+} // namespace kelvaro
