@@ -15,6 +15,7 @@
 #include "ui/jobs/opening_hours_watch.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
+#include "ui/review/review_page.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/shell/refresh_after.h"
@@ -142,6 +143,8 @@ void MainForm::buildPages() {
     installPage(anniversaryPage_);
     connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
             &MainForm::refreshReminders);
+    reviewPage_ = new ReviewPage(workspace_, services_.clock);
+    installPage(reviewPage_);
     lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
     lunarTodayLabel_->setGeometry(12, 24, 440, 33);
     lunarTodayLabel_->setText(QStringLiteral("Hello World"));
@@ -165,10 +168,14 @@ void MainForm::buildPages() {
           [this] { jobTreePage_->settingJobsClick(); });
     route(QStringLiteral("SettingAnu"), QStringLiteral("EditAnuGroupBox"));
     route(QStringLiteral("SettingPlaces"), QStringLiteral("EditPlacesGroupBox"));
-    route(QStringLiteral("TodayReview"), QStringLiteral("TodayReviewGroupBox"),
-          caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Today")));
-    route(QStringLiteral("PastReview"), QStringLiteral("TodayReviewGroupBox"),
-          caption(QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Recently")));
+    route(QStringLiteral("TodayReview"), QStringLiteral("TodayReviewGroupBox"), [this] {
+        reviewPage_->setTitle(QStringLiteral("Today"));
+        reviewPage_->reviewToday();
+    });
+    route(QStringLiteral("PastReview"), QStringLiteral("TodayReviewGroupBox"), [this] {
+        reviewPage_->setTitle(QStringLiteral("Recently"));
+        reviewPage_->reviewRecent();
+    });
 }
 
 void MainForm::buildJobPages() {
@@ -342,8 +349,9 @@ StepSequence MainForm::startupSequence() {
     // The commit of finished jobs appends to today's day log before the day is closed.
     steps.add("LoadJobTree", [this] { jobTreePage_->loadJobTree(); });
     steps.add("RebuildJobList", [this] { jobListPage_->rebuildJobList(); });
-    // Yesterday's records leave the day log before anything counts today's.
-    steps.add("CloseDay", [this] { workspace_.closeDay(services_.clock.now()); });
+    // Closes the day (yesterday's records leave the day log before today's are counted)
+    // and shows the review of today.
+    steps.add("ReviewToday", [this] { reviewPage_->reviewToday(); });
     steps.add("LoadAnniversaries", [this] {
         refreshAfter([this] { workspace_.loadAnniversaries(); },
                      [this] { anniversaryPage_->refillRows(); });

@@ -26,6 +26,7 @@ class MessageService;
 class NavBar;
 class PlaceSelector;
 class PlacesPage;
+class ReviewPage;
 class TriviaPage;
 class EssayController;
 class JobListPage;
@@ -90,6 +91,7 @@ public:
     QString lunarTodayText() const;
     PlaceSelector* placeSelector() const { return placeSelector_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
+    ReviewPage* reviewPage() const { return reviewPage_; }
     EssayController* essay() const { return essay_; }
     JobTreePage* jobTreePage() const { return jobTreePage_; }
     JobListPage* jobListPage() const { return jobListPage_; }
@@ -146,6 +148,7 @@ private:
     AboutDialog* about_ = nullptr;
 
     TriviaPage* triviaPage_ = nullptr;
+    ReviewPage* reviewPage_ = nullptr;
     EssayController* essay_ = nullptr;
     PlacesPage* placesPage_ = nullptr;
     PlaceSelector* placeSelector_ = nullptr;

@@ -76,7 +76,7 @@ private slots:
         const auto at = [&](const char* name) { return steps.indexOf(QLatin1String(name)); };
         QVERIFY(at("SelectCurrentPlace") < at("LoadJobTree"));
         QCOMPARE(at("RebuildJobList"), at("LoadJobTree") + 1);
-        QCOMPARE(at("CloseDay"), at("RebuildJobList") + 1);
+        QCOMPARE(at("ReviewToday"), at("RebuildJobList") + 1);
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
                  saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);

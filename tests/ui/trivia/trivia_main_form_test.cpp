@@ -42,10 +42,10 @@ private slots:
         QVERIFY(steps.indexOf(QStringLiteral("CreateLunarTables")) <
                 steps.indexOf(QStringLiteral("LoadTrivia")));
         QVERIFY(steps.indexOf(QStringLiteral("LoadTrivia")) <
-                steps.indexOf(QStringLiteral("CloseDay")));
+                steps.indexOf(QStringLiteral("ReviewToday")));
         QVERIFY(steps.indexOf(QStringLiteral("SelectCurrentPlace")) <
-                steps.indexOf(QStringLiteral("CloseDay")));
-        QVERIFY(steps.indexOf(QStringLiteral("CloseDay")) <
+                steps.indexOf(QStringLiteral("ReviewToday")));
+        QVERIFY(steps.indexOf(QStringLiteral("ReviewToday")) <
                 steps.indexOf(QStringLiteral("LoadAnniversaries")));
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("CommitTrivia")),
