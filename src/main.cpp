@@ -35,6 +35,13 @@ int main(int argc, char* argv[]) {
                             [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
+    // The end may come while a box of the start-up is open: its own event loop would swallow
+    // the quit, and the main loop would then never end.
+    bool ending = false;
+    QObject::connect(&form, &kelvaro::MainForm::exitRequested, &app, [&ending, &messages] {
+        ending = true;
+        messages.silence();
+    });
     QObject::connect(&form, &kelvaro::MainForm::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
 
@@ -45,6 +52,8 @@ int main(int argc, char* argv[]) {
                      [&form](QSessionManager&) { form.endSession(); });
 
     form.formCreate();
+    if (ending)
+        return 0;
     form.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <iostream>
 
 namespace kelvaro {
 
@@ -11,7 +12,19 @@ namespace {
 QWidget* boxParent() { return QApplication::activeWindow(); }
 } // namespace
 
+void BoxMessageService::silence() {
+    silenced_ = true;
+    // Each box's own event loop would otherwise keep the program from ending.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->reject();
+}
+
 void BoxMessageService::showError(const QString& text) {
+    if (silenced_) {
+        std::cerr << "Kelvaro: " << errorBoxText(text.toStdString()) << '\n';
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvaro"),
                     QString::fromStdString(errorBoxText(text.toStdString())), QMessageBox::Ok,
                     boxParent());
@@ -19,6 +32,10 @@ void BoxMessageService::showError(const QString& text) {
 }
 
 void BoxMessageService::showInformation(const QString& text) {
+    if (silenced_) {
+        std::cerr << "Kelvaro: " << text.toStdString() << '\n';
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvaro"), text, QMessageBox::Ok,
                     boxParent());
     box.exec();

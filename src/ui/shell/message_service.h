@@ -23,6 +23,13 @@ class BoxMessageService final : public MessageService {
 public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
+
+    // At the end of the session nobody may be there to answer: the open boxes are closed,
+    // and every later message goes to the session's log instead.
+    void silence();
+
+private:
+    bool silenced_ = false;
 };
 
 // Runs one handler; an exception is shown in the error box and never crosses the event
