@@ -5,6 +5,7 @@
 #include "core/places/place_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <vector>
 
@@ -24,16 +25,16 @@ LocalDateTime atMinute(std::chrono::sys_days day, int minuteOfDay) {
 
 // Within one day a place is open over one closed range of minutes, or never; the state of a
 // minute is decided by that day's entry alone.
+// Minutes in 64 bits: an hour edited by hand into the millions must not overflow.
 struct DayHours {
-    int opens = 0;
-    int closes = -1; // before opens: closed all day
+    std::int64_t opens = 0;
+    std::int64_t closes = -1; // before opens: closed all day
     bool openAt(int minute) const { return opens <= minute && minute <= closes; }
 };
 
 DayHours hoursOn(const XmlPlace& place, unsigned isoWeekday) {
     const XmlOpen entry = place.open()[isoWeekday - 1];
-    return DayHours{entry.openHour() * 60 + entry.openMinute(),
-                    entry.closeHour() * 60 + entry.closeMinute()};
+    return DayHours{entry.opensAt(), entry.closesAt()};
 }
 
 } // namespace

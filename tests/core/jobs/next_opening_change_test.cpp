@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Home",
                    {2024, 5, 6, 6, 0, 0},
                    std::nullopt},
+        // Hand-edited hours far beyond a day: never open, and no arithmetic overflows.
+        ChangeCase{"hours_far_beyond_the_day_never_open",
+                   {everyDay("Home", {660666669, 0, 660666669, 30})},
+                   "Home",
+                   {2024, 5, 6, 6, 0, 0},
+                   std::nullopt},
         ChangeCase{"open_round_the_clock_never_changes",
                    {everyDay("Home", {0, 0, 23, 59})},
                    "Home",
