@@ -4,24 +4,35 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kelvaro {
 
 ReviewCounts countRecordBytes(std::string_view bytes) {
+    // The archive of many years is tens of megabytes: memchr jumps from line end to line
+    // end instead of testing every byte.
     ReviewCounts counts;
-    bool lineStart = true;
-    for (const char byte : bytes) {
-        if (byte == '\r' || byte == '\n') {
-            lineStart = true;
-            continue;
+    const auto count = [&counts](char first) {
+        if (first == '#')
+            ++counts.trivia;
+        else if (first == '@')
+            ++counts.jobs;
+    };
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        const char* const segmentEnd = lineFeed ? lineFeed : end;
+        // A segment between line feeds may hold lines ended by a CR alone.
+        for (const char* line = at; line < segmentEnd;) {
+            count(*line);
+            const char* cr =
+                static_cast<const char*>(std::memchr(line, '\r', size_t(segmentEnd - line)));
+            if (!cr)
+                break;
+            line = cr + 1;
         }
-        if (lineStart) {
-            if (byte == '#')
-                ++counts.trivia;
-            else if (byte == '@')
-                ++counts.jobs;
-        }
-        lineStart = false;
+        at = segmentEnd + 1;
     }
     return counts;
 }
