@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/places/here_places.h"
 #include "core/places/xml_tovin_places.h"
+#include "core/review/sayings.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
 #include "core/text/commit_journal.h"
@@ -13,6 +14,7 @@
 #include "core/xml/xml_document.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,11 +218,54 @@ int settingsTexts(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// The sayings file and its index: any index is read or reported, no saying holds an empty
+// line, and a built index lists exactly the empty lines. Input: the sayings file, then NUL
+// and an index that is newer than the file (no NUL: no index).
+int sayings(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input = bytesOf(data, size);
+    const auto nul = input.find('\0');
+    const fs::path& folder = scratchFolder();
+    const fs::path file = folder / "ypj";
+    const fs::path index = folder / "ypj.idx";
+    std::error_code ignored;
+    fs::remove(index, ignored);
+    writeFile(file, input.substr(0, nul));
+    if (nul != std::string_view::npos) {
+        writeFile(index, input.substr(nul + 1));
+        fs::last_write_time(index, fs::last_write_time(file) + std::chrono::seconds(1));
+    }
+    const CodePage codePage;
+    for (const unsigned day : {0u, 1u, 59u, 366u}) {
+        try {
+            for (const std::string& line : pickSaying(file, day, codePage))
+                require(!line.empty(), "a saying holds no empty line");
+        } catch (const Error&) {
+        }
+    }
+
+    fs::remove(index, ignored);
+    std::vector<std::string> lines;
+    try {
+        lines = readLines(file, codePage);
+    } catch (const Error&) {
+        return 0;
+    }
+    buildSayingIndex(file, codePage);
+    const std::vector<std::string> entries = readLines(index, codePage);
+    std::size_t empty = 0;
+    for (const std::string& line : lines)
+        empty += line.empty() ? 1 : 0;
+    require(entries.size() == empty, "the index lists every empty line");
+    for (const std::string& entry : entries)
+        require(lines.at(std::stoul(entry)).empty(), "an index entry is an empty line");
+    return 0;
+}
+
 Entry entryNamed(std::string_view name) {
     static const std::map<std::string_view, Entry> entries = {
         {"line_file", lineFile},           {"places_document", placesDocument},
         {"anniversaries", anniversaries},  {"day_log", dayLog},
-        {"settings_texts", settingsTexts},
+        {"settings_texts", settingsTexts}, {"sayings", sayings},
     };
     const auto found = entries.find(name);
     return found == entries.end() ? nullptr : found->second;

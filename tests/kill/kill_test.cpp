@@ -1,6 +1,6 @@
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
-// day close, the places save, the anniversaries save) while this program kills it with
-// SIGKILL at random moments. After every kill it does what a start does (the trivia load,
+// day close, the places save, the anniversaries save, the sayings index) while this program kills
+// it with SIGKILL at random moments. After every kill it does what a start does (the trivia load,
 // the day close) and checks that every file is whole and every errand is in exactly one
 // place: open in todo.lst, or logged once across done.lst and alldone.lst.
 //
@@ -10,6 +10,7 @@
 #include "core/calendar/anniversary_list.h"
 #include "core/error.h"
 #include "core/places/places_document.h"
+#include "core/review/sayings.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
@@ -41,7 +42,17 @@ struct Paths {
     fs::path allDone() const { return dat / "alldone.lst"; }
     fs::path places() const { return dat / "PLACES.xml"; }
     fs::path anniversaries() const { return dat / "AnuDate.lst"; }
+    fs::path sayings() const { return dat / "fortune/ypj"; }
+    fs::path sayingsIndex() const { return dat / "fortune/ypj.idx"; }
 };
+
+// Forty sayings of one line each, each after an empty line: the index is "0", "2", ...
+const std::string kSayingIndex = [] {
+    std::string index;
+    for (int i = 0; i < 40; ++i)
+        index += std::to_string(2 * i) + "\r\n";
+    return index;
+}();
 
 const CodePage codePage("UTF-8");
 
@@ -85,6 +96,8 @@ LocalDateTime momentOf(long iteration) {
         if (anniversaries.size() > 40)
             anniversaries.remove(0);
         anniversaries.saveAnniversaries(codePage);
+
+        buildSayingIndex(paths.sayings(), codePage);
     }
 }
 
@@ -115,6 +128,11 @@ void generate(const Paths& paths) {
     places += "</TovinPlaces>\r\n";
     writeFileAtomic(paths.places(), places);
     writeLines(paths.anniversaries(), {"S:12-25:Christmas", "L:1-1:Spring Festival"}, codePage);
+    fs::create_directories(paths.sayings().parent_path());
+    std::vector<std::string> sayings;
+    for (int i = 0; i < 40; ++i)
+        sayings.insert(sayings.end(), {"", "saying " + std::to_string(i)});
+    writeLines(paths.sayings(), sayings, codePage);
 }
 
 // ---- the checks
@@ -168,6 +186,9 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
     const std::string bytes = readFileBytes(paths.anniversaries());
     if (bytes.size() < 2 || !bytes.ends_with("\r\n"))
         fail("AnuDate.lst is cut");
+    // Missing before the first build, and whole ever after.
+    if (fs::exists(paths.sayingsIndex()) && readFileBytes(paths.sayingsIndex()) != kSayingIndex)
+        fail("ypj.idx is cut");
 }
 
 int run(int kills, unsigned seed, const char* self) {
