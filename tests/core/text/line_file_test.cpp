@@ -3,6 +3,7 @@
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
 #include "core/text/strings.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <csignal>
@@ -14,6 +15,7 @@ namespace kelvaro {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FileSizeLimit;
 using testing::fixture;
 using ::testing::HasSubstr;
 using testing::readBytes;
@@ -178,25 +180,6 @@ TEST(WriteLines, UnmappableTextLeavesTheOldFileIntact) {
     EXPECT_EQ(readBytes(folder / "todo.lst"), "old\r\n");
 }
 
-// The system refuses to grow any file past the limit, as a full disk would.
-class FileSizeLimit final {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(WriteFileAtomic, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempFolder folder;
