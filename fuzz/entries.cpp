@@ -2,6 +2,12 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/error.h"
+#include "core/jobs/job_list.h"
+#include "core/jobs/job_number.h"
+#include "core/jobs/job_tree.h"
+#include "core/jobs/job_tree_editor.h"
+#include "core/jobs/jobs_document.h"
+#include "core/jobs/load_job_tree.h"
 #include "core/places/here_places.h"
 #include "core/places/xml_tovin_places.h"
 #include "core/review/sayings.h"
@@ -10,6 +16,7 @@
 #include "core/text/commit_journal.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
+#include "core/text/load_guard.h"
 #include "core/trivia/day_log.h"
 #include "core/xml/xml_document.h"
 
@@ -106,6 +113,43 @@ int placesDocument(const std::uint8_t* data, std::size_t size) {
     XmlDocument again;
     again.parse(saved);
     require(again.serialize() == saved, "places document save and reload");
+    return 0;
+}
+
+// A jobs file through the real start-up path: the tree without finished jobs, the commit of
+// the finished ones into the day log, the ranked list; then a save that loads to the same
+// bytes, and every record of the commit in the day log exactly once.
+int jobsDocument(const std::uint8_t* data, std::size_t size) {
+    const fs::path& folder = scratchFolder();
+    const fs::path jobs = folder / "JOBS.xml";
+    const fs::path done = folder / "done.lst";
+    std::error_code ignored;
+    fs::remove(LoadGuard::sideFileOf(jobs), ignored);
+    writeFile(jobs, bytesOf(data, size));
+    writeFile(done, "");
+
+    JobsDocument document(jobs);
+    JobTree tree;
+    JobTreeEditor editor;
+    JobCommitResult committed;
+    try {
+        committed = loadJobTree(document, tree, editor, {"Home"},
+                                JobCommitTarget{done, LocalDateTime{2024, 3, 5, 9, 0, 0},
+                                                CodePage()});
+    } catch (const Error&) {
+        return 0; // not well-formed, another root, or a name the day log cannot hold
+    }
+    JobList list;
+    list.rebuild(tree, JobListFilter{});
+    for (std::size_t i = 0; i < list.size(); ++i)
+        (void)rankValue(list[i].job.importance());
+
+    const std::string saved = document.document().serialize();
+    XmlDocument again;
+    again.parse(saved);
+    require(again.serialize() == saved, "jobs document save and reload");
+    const std::vector<std::string> records = readLines(done, CodePage());
+    require(records.size() == committed.logged, "one day record per committed job");
     return 0;
 }
 
@@ -266,6 +310,7 @@ Entry entryNamed(std::string_view name) {
         {"line_file", lineFile},           {"places_document", placesDocument},
         {"anniversaries", anniversaries},  {"day_log", dayLog},
         {"settings_texts", settingsTexts}, {"sayings", sayings},
+        {"jobs_document", jobsDocument},
     };
     const auto found = entries.find(name);
     return found == entries.end() ? nullptr : found->second;
