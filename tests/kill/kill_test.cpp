@@ -1,14 +1,19 @@
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
-// day close, the places save, the anniversaries save, the sayings index) while this program kills
-// it with SIGKILL at random moments. After every kill it does what a start does (the trivia load,
-// the day close) and checks that every file is whole and every errand is in exactly one
-// place: open in todo.lst, or logged once across done.lst and alldone.lst.
+// day close, the places save, the jobs save and the commit of finished jobs, the anniversaries
+// save, the sayings index) while this program kills it with SIGKILL at random moments. After
+// every kill it does what a start does (the trivia load, the job tree's load and commit, the day
+// close) and checks that every file is whole and every errand and job is in exactly one place:
+// open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst.
 //
 //   kill_test <kills> [seed]       run, and print the figures
 //   kill_test drive <folder>       the driver (started by the run)
 
 #include "core/calendar/anniversary_list.h"
 #include "core/error.h"
+#include "core/jobs/job_tree.h"
+#include "core/jobs/job_tree_editor.h"
+#include "core/jobs/jobs_document.h"
+#include "core/jobs/load_job_tree.h"
 #include "core/places/places_document.h"
 #include "core/review/sayings.h"
 #include "core/text/code_page.h"
@@ -41,6 +46,7 @@ struct Paths {
     fs::path done() const { return dat / "done.lst"; }
     fs::path allDone() const { return dat / "alldone.lst"; }
     fs::path places() const { return dat / "PLACES.xml"; }
+    fs::path jobs() const { return dat / "JOBS.xml"; }
     fs::path anniversaries() const { return dat / "AnuDate.lst"; }
     fs::path sayings() const { return dat / "fortune/ypj"; }
     fs::path sayingsIndex() const { return dat / "fortune/ypj.idx"; }
@@ -89,6 +95,21 @@ LocalDateTime momentOf(long iteration) {
         places.root().element().setAttribute("Saved", std::to_string(i));
         places.save();
 
+        // Two new jobs, one of them ticked: the save, then the load that commits it.
+        {
+            JobsDocument jobs(paths.jobs());
+            jobs.load();
+            for (int k = 0; k < 2; ++k) {
+                const XmlJob job = jobs.root().add();
+                job.setName("j" + tag + "-" + std::to_string(i) + "-" + std::to_string(k));
+                job.setDone(k == 0 ? "True" : "False");
+            }
+            jobs.save();
+            JobTree tree;
+            JobTreeEditor editor;
+            loadJobTree(jobs, tree, editor, {}, JobCommitTarget{paths.done(), momentOf(i), codePage});
+        }
+
         AnniversaryList anniversaries;
         anniversaries.loadAnniversaries(paths.anniversaries(), codePage);
         anniversaries.append(AnuListData{true, 1 + static_cast<int>(i % 12),
@@ -128,6 +149,8 @@ void generate(const Paths& paths) {
     places += "</TovinPlaces>\r\n";
     writeFileAtomic(paths.places(), places);
     writeLines(paths.anniversaries(), {"S:12-25:Christmas", "L:1-1:Spring Festival"}, codePage);
+    writeFileAtomic(paths.jobs(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinJobs>\r\n"
+                                  "  <Job name=\"seed job\" done=\"False\" />\r\n</TovinJobs>\r\n");
     fs::create_directories(paths.sayings().parent_path());
     std::vector<std::string> sayings;
     for (int i = 0; i < 40; ++i)
@@ -148,6 +171,11 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
     removeStaleTemporaries(paths.dat);
     TriviaList trivia;
     trivia.loadTrivia(paths.todo(), codePage);
+    JobsDocument jobs(paths.jobs());
+    JobTree tree;
+    JobTreeEditor editor;
+    loadJobTree(jobs, tree, editor, {},
+                JobCommitTarget{paths.done(), LocalDateTime{2024, 3, 31, 8, 0, 0}, codePage});
     closeDay(paths.done(), paths.allDone(), LocalDateTime{2024, 4, 1, 8, 0, 0}, codePage);
 
     if (!readLines(paths.done(), codePage).empty())
@@ -167,13 +195,26 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
         if (logged.count(row.caption))
             fail("logged and still open: " + row.caption);
     }
+    // After the start's commit no finished job is left, and every job is open or logged.
+    const XmlTovinJobs root = jobs.root();
+    for (std::size_t k = 0; k < root.count(); ++k) {
+        const XmlJob job = root.job(k);
+        if (job.done() == "True")
+            fail("a finished job was not committed: " + job.name());
+        if (!open.insert(job.name()).second)
+            fail("open twice: " + job.name());
+        if (logged.count(job.name()))
+            fail("logged and still open: " + job.name());
+    }
+    if (!open.count("seed job"))
+        fail("JOBS.xml lost its first job");
     for (const std::string& errand : ledger.known)
         if (!open.count(errand) && !logged.count(errand))
             fail("lost: " + errand);
     for (const auto& errand : open)
         ledger.known.insert(errand);
     for (const auto& [text, count] : logged)
-        if (text.starts_with("e") || text.starts_with("errand"))
+        if (text.starts_with("e") || text.starts_with("errand") || text.starts_with("j"))
             ledger.known.insert(text);
     ledger.logged = logged.size();
 
