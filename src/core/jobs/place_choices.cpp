@@ -1,6 +1,6 @@
 #include "core/jobs/place_choices.h"
 
-#include "core/places/name_fold.h"
+#include "core/places/startup_place.h"
 
 #include <algorithm>
 
@@ -30,13 +30,7 @@ void PlaceChoices::refill(std::vector<std::string> entries) {
 }
 
 void PlaceChoices::selectIgnoringCaseOrFirst(std::string_view name) {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const std::string& entry) {
-        return sameNameIgnoringCase(entry, name);
-    });
-    if (it != entries_.end())
-        selected_ = static_cast<std::size_t>(it - entries_.begin());
-    else
-        select(entries_.empty() ? std::nullopt : std::optional<std::size_t>(0));
+    select(startupPlaceIndex(entries_, name));
 }
 
 } // namespace kelvaro

@@ -24,7 +24,8 @@ public:
     // come in, and the first one exactly equal to the remembered text (letter case included)
     // is selected, or none.
     void refill(std::vector<std::string> entries);
-    // The first entry equal to the name ignoring letter case, else the first entry.
+    // The first entry equal to the name ignoring letter case, else the first entry (the same
+    // choice as the current place's at start-up).
     void selectIgnoringCaseOrFirst(std::string_view name);
 
 private:
