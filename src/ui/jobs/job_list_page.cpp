@@ -1,13 +1,11 @@
 #include "ui/jobs/job_list_page.h"
 
-#include "core/jobs/place_choices.h"
 #include "core/shell/workspace.h"
 #include "ui/jobs/job_list_model.h"
 #include "ui/jobs/job_list_view.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/refresh_after.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -61,28 +59,6 @@ void JobListPage::setPlaceSelector(QWidget* selector) {
 
 void JobListPage::rebuildJobList() {
     model_->rebuilt([this] { workspace_.rebuildJobList(); });
-}
-
-void JobListPage::refillPlaceChoices() {
-    auto* combo = findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
-    if (!combo)
-        return;
-    PlaceChoices choices;
-    std::vector<std::string> shown;
-    for (int i = 0; i < combo->count(); ++i)
-        shown.push_back(combo->itemText(i).toStdString());
-    choices.replace(std::move(shown));
-    if (combo->currentIndex() >= 0)
-        choices.select(static_cast<std::size_t>(combo->currentIndex()));
-    choices.refill(workspace_.placesList().captions());
-
-    // Programmatic changes of the selector never count as the user's pick, so OpenPlaceNames
-    // stays as it is.
-    combo->clear();
-    for (const std::string& name : choices.entries())
-        combo->addItem(QString::fromStdString(name));
-    const auto selected = choices.selected();
-    combo->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
 
 void JobListPage::cleanUpTasksBtnClick() {

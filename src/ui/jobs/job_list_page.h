@@ -28,9 +28,6 @@ public:
 
     // RebuildJobList, then the rows as the list holds them.
     void rebuildJobList();
-    // TasksClick's extra step: the place names anew in TaskPlaceCombo, keeping the chosen
-    // name; the current place does not count as changed.
-    void refillPlaceChoices();
 
     JobListView* tasksListView() const { return tasksListView_; }
     JobListModel* model() const { return model_; }

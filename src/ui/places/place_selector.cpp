@@ -1,5 +1,6 @@
 #include "ui/places/place_selector.h"
 
+#include "core/jobs/place_choices.h"
 #include "core/places/open_place_names.h"
 #include "core/places/place_choice.h"
 #include "core/places/places_document.h"
@@ -47,6 +48,24 @@ void PlaceSelector::fillTaskPlaceCombo() {
         taskPlaceCombo_->addItem(QString::fromStdString(row.caption));
     taskPlaceCombo_->setCurrentIndex(-1);
     choice_.current.clear();
+}
+
+void PlaceSelector::refillPlaceChoices() {
+    PlaceChoices choices;
+    std::vector<std::string> shown;
+    for (int i = 0; i < taskPlaceCombo_->count(); ++i)
+        shown.push_back(taskPlaceCombo_->itemText(i).toStdString());
+    choices.replace(std::move(shown));
+    if (taskPlaceCombo_->currentIndex() >= 0)
+        choices.select(static_cast<std::size_t>(taskPlaceCombo_->currentIndex()));
+    choices.refill(list_.captions());
+
+    // Programmatic changes never count as the user's pick, so OpenPlaceNames stays as it is.
+    taskPlaceCombo_->clear();
+    for (const std::string& name : choices.entries())
+        taskPlaceCombo_->addItem(QString::fromStdString(name));
+    const auto selected = choices.selected();
+    taskPlaceCombo_->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
 
 void PlaceSelector::selectStartupPlace(const std::string& stored) {

@@ -28,6 +28,9 @@ public:
 
     // FillTaskPlaceCombo: the captions of the places list, in row order.
     void fillTaskPlaceCombo();
+    // RefillPlaceChoices on entering the Jobs page: the places list's captions anew, keeping
+    // the chosen name; the current place does not count as changed (nothing is recomputed).
+    void refillPlaceChoices();
     // The start-up choice for the stored "curPlace" (no recomputation by itself).
     void selectStartupPlace(const std::string& stored);
     // The text of the selected entry, "" when none is selected.

@@ -158,7 +158,7 @@ void MainForm::buildPages() {
     };
     route(QStringLiteral("Todos"), QStringLiteral("ListTodoGroupBox"));
     route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"),
-          [this] { jobListPage_->refillPlaceChoices(); });
+          [this] { placeSelector_->refillPlaceChoices(); });
     route(QStringLiteral("Schedules"), QStringLiteral("SchedulerGroupBox"),
           caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")));
     route(QStringLiteral("AnuRemind"), QStringLiteral("ListAnuGroupBox"));
