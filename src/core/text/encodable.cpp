@@ -2,50 +2,13 @@
 
 #include "core/error.h"
 
-#include <algorithm>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace kelvaro {
-
-namespace {
-
-// The length of the UTF-8 sequence that starts with `lead` (1 for a stray byte, so the scan
-// always moves on).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-std::string codePointText(std::string_view character) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(character.data());
-    char32_t code = 0;
-    switch (character.size()) {
-    case 1:
-        code = bytes[0];
-        break;
-    case 2:
-        code = ((bytes[0] & 0x1Fu) << 6) | (bytes[1] & 0x3Fu);
-        break;
-    case 3:
-        code = ((bytes[0] & 0x0Fu) << 12) | ((bytes[1] & 0x3Fu) << 6) | (bytes[2] & 0x3Fu);
-        break;
-    default:
-        code = ((bytes[0] & 0x07u) << 18) | ((bytes[1] & 0x3Fu) << 12) |
-               ((bytes[2] & 0x3Fu) << 6) | (bytes[3] & 0x3Fu);
-        break;
-    }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
-    return buffer;
-}
-
-} // namespace
 
 void checkEncodable(std::string_view text, const CodePage& codePage) {
     try {
@@ -54,18 +17,23 @@ void checkEncodable(std::string_view text, const CodePage& codePage) {
     } catch (const Error&) {
         // Find the character to name; the whole text failed, so one of them must.
     }
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length =
-            std::min(sequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
-        const std::string_view character = text.substr(at, length);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 code = 0;
+        U8_NEXT(bytes, at, length, code);
+        const std::string_view character = text.substr(static_cast<std::size_t>(start),
+                                                       static_cast<std::size_t>(at - start));
         try {
             codePage.encode(character);
         } catch (const Error&) {
-            throw Error("The character \"" + std::string(character) + "\" (" +
-                        codePointText(character) + ") cannot be stored in the code page " +
-                        codePage.name() + " of the data files. Change the text and try again");
+            char codePoint[16];
+            std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(code));
+            throw Error("The character \"" + std::string(character) + "\" (" + codePoint +
+                        ") cannot be stored in the code page " + codePage.name() +
+                        " of the data files. Change the text and try again");
         }
-        at += length;
     }
     throw Error("The text cannot be stored in the code page " + codePage.name() +
                 " of the data files. Change the text and try again");

@@ -3,6 +3,10 @@
 #include "core/error.h"
 #include "core/text/file_io.h"
 
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
 namespace kelvaro {
 
 namespace fs = std::filesystem;
@@ -43,29 +47,17 @@ bool isUtf8CodePage(std::string_view name) {
 // Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
 // in any 8-bit code page of Chinese or Western systems is practically never that.
 bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return false; // beyond what the check walks; the decoder still reads it
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int32_t>(bytes.size());
     bool beyondAscii = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        std::size_t length = 1;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 code = 0;
+        U8_NEXT(data, at, length, code);
+        if (code < 0)
             return false;
-        if (at + length > bytes.size())
-            return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0u) != 0x80u)
-                return false;
-        beyondAscii = true;
-        at += length;
+        beyondAscii = beyondAscii || code >= 0x80;
     }
     return beyondAscii;
 }
