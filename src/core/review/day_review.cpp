@@ -108,4 +108,18 @@ std::string formatShare(double percent, std::string_view decimalSeparator) {
     return text;
 }
 
+std::vector<std::string> reviewSliceCaptions(const std::vector<ReviewSlice>& slices,
+                                             std::string_view decimalSeparator) {
+    double whole = 0;
+    for (const ReviewSlice& slice : slices)
+        whole += slice.value;
+    std::vector<std::string> captions;
+    captions.reserve(slices.size());
+    for (const ReviewSlice& slice : slices) {
+        const double share = whole > 0 ? slice.value / whole * 100 : 0;
+        captions.push_back(slice.label + " " + formatShare(share, decimalSeparator) + " %");
+    }
+    return captions;
+}
+
 } // namespace kelvaro

@@ -51,4 +51,9 @@ std::vector<std::string> reviewComments(const ReviewCounts& counts);
 // decimal separator.
 std::string formatShare(double percent, std::string_view decimalSeparator);
 
+// What each slice's label shows: its text and its share of the whole, "Finished 1 jobs 33.33 %";
+// a whole of 0 gives every slice 0 %.
+std::vector<std::string> reviewSliceCaptions(const std::vector<ReviewSlice>& slices,
+                                             std::string_view decimalSeparator);
+
 } // namespace kelvaro

@@ -2,11 +2,10 @@
 
 #include "core/error.h"
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unicode/utf8.h>
 
 namespace kelvaro {
 
@@ -23,8 +22,8 @@ void checkEncodable(std::string_view text, const CodePage& codePage) {
         const std::int32_t start = at;
         UChar32 code = 0;
         U8_NEXT(bytes, at, length, code);
-        const std::string_view character = text.substr(static_cast<std::size_t>(start),
-                                                       static_cast<std::size_t>(at - start));
+        const std::string_view character =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
         try {
             codePage.encode(character);
         } catch (const Error&) {

@@ -3,9 +3,8 @@
 #include "core/error.h"
 #include "core/text/file_io.h"
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
+#include <unicode/utf8.h>
 
 namespace kelvaro {
 

@@ -16,8 +16,8 @@
 namespace kelvaro {
 
 PlaceSelector::PlaceSelector(PlacesDocument& document, const PlacesList& list,
-                             OpenPlaceNames& openPlaces, PlaceChoice& choice,
-                             const Clock& clock, MessageService& messages, QWidget* parent)
+                             OpenPlaceNames& openPlaces, PlaceChoice& choice, const Clock& clock,
+                             MessageService& messages, QWidget* parent)
     : QWidget(parent), document_(document), list_(list), openPlaces_(openPlaces), choice_(choice),
       clock_(clock), messages_(messages) {
     setObjectName(QStringLiteral("PlaceSelector"));
@@ -39,7 +39,8 @@ PlaceSelector::PlaceSelector(PlacesDocument& document, const PlacesList& list,
     // The choice follows whatever the selector shows, however it got there.
     connect(taskPlaceCombo_, &QComboBox::currentIndexChanged, this,
             [this] { choice_.current = currentPlace(); });
-    connect(usePlaceCB_, &QCheckBox::toggled, this, [this](bool on) { choice_.placeConcerned = on; });
+    connect(usePlaceCB_, &QCheckBox::toggled, this,
+            [this](bool on) { choice_.placeConcerned = on; });
 }
 
 void PlaceSelector::fillTaskPlaceCombo() {

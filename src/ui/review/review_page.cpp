@@ -91,16 +91,12 @@ void ReviewPage::reviewRecent() {
 
 void ReviewPage::showReviewChart(const ReviewCounts& counts) {
     series_->clear();
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    double whole = 0;
     const std::vector<ReviewSlice> slices = reviewSlices(counts);
-    for (const ReviewSlice& slice : slices)
-        whole += slice.value;
-    for (const ReviewSlice& slice : slices) {
-        const double share = whole > 0 ? slice.value / whole * 100 : 0;
-        auto* pieSlice = new QPieSlice(
-            QString::fromStdString(slice.label + " " + formatShare(share, separator) + " %"),
-            slice.value);
+    const std::vector<std::string> captions =
+        reviewSliceCaptions(slices, QLocale().decimalPoint().toStdString());
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const ReviewSlice& slice = slices[i];
+        auto* pieSlice = new QPieSlice(QString::fromStdString(captions[i]), slice.value);
         pieSlice->setColor(fromBgr(slice.color));
         pieSlice->setBorderColor(Qt::white);
         pieSlice->setLabelVisible(true);

@@ -109,5 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{12.5, ".", "12.5"}, ShareCase{99.999, ".", "100"},
                       ShareCase{0.004, ".", "0"}, ShareCase{0.05, ".", "0.05"}));
 
+TEST(ReviewSliceCaptions, ShowEachSharesOfTheWhole) {
+    using Captions = std::vector<std::string>;
+    EXPECT_EQ(
+        reviewSliceCaptions({{"Finished 1 trivia events", 1, 0}, {"Finished 2 jobs", 2, 0}}, ","),
+        (Captions{"Finished 1 trivia events 33,33 %", "Finished 2 jobs 66,67 %"}));
+    EXPECT_EQ(
+        reviewSliceCaptions({{"Finished 3 trivia events", 3, 0}, {"Finished 0 jobs", 0, 0}}, "."),
+        (Captions{"Finished 3 trivia events 100 %", "Finished 0 jobs 0 %"}));
+    EXPECT_EQ(reviewSliceCaptions({{"Nothing is done", 0, 0}}, "."),
+              Captions{"Nothing is done 0 %"});
+}
+
 } // namespace
 } // namespace kelvaro
