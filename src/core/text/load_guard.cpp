@@ -43,6 +43,10 @@ void LoadGuard::load(const fs::path& file, const FileAction& read,
             throw;
         }
         failure_ = e.what();
+        // A parser's own text ("Line: 1 ...") does not say which file it read.
+        const std::string named = "\"" + file.string() + "\"";
+        if (failure_.find(named) == std::string::npos)
+            failure_ = "Cannot read file " + named + ". " + failure_;
     }
 
     const fs::path side = sideFileOf(file);

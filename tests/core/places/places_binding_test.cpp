@@ -202,7 +202,7 @@ TEST_P(UnloadablePlacesFile, IsReportedOnceAndNeverOverwritten) {
         list.load(document);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_THAT(std::string(e.what()), HasSubstr(file.string()));
+        EXPECT_THAT(std::string(e.what()), HasSubstr("\"" + file.string() + "\""));
         EXPECT_THAT(std::string(e.what()), HasSubstr("PLACES.xml.unsaved"));
     }
     EXPECT_FALSE(document.isLoaded());
