@@ -13,7 +13,7 @@ namespace kelvaro {
 
 Workspace::Workspace(std::filesystem::path root)
     : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
-      jobsDocument_(pathOf(dataPaths::jobs)) {}
+      jobsDocument_(pathOf(dataPaths::jobs)), diary_(pathOf(dataPaths::diaryFolder), codePage_) {}
 
 std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) const {
     return root_.empty() ? dataFile : root_ / dataFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/calendar/anniversary_list.h"
+#include "core/calendar/diary_book.h"
 #include "core/essay/compose_essay.h"
 #include "core/jobs/job_commit.h"
 #include "core/jobs/job_list.h"
@@ -89,6 +90,10 @@ public:
     void loadAnniversaries();
     bool saveAnniversaries();
 
+    // The diary's page files and the page shown.
+    const DiaryBook& diary() const { return diary_; }
+    DiaryKeeper& diaryKeeper() { return diaryKeeper_; }
+
     // RefreshReminders: the reminder lines for the moment.
     void refreshReminders(const LocalDateTime& now);
     const std::vector<std::string>& reminderLines() const { return reminderLines_; }
@@ -112,6 +117,8 @@ private:
     JobList jobList_;
     AnniversaryList anniversaries_;
     std::vector<std::string> reminderLines_;
+    DiaryBook diary_;
+    DiaryKeeper diaryKeeper_{diary_};
 };
 
 } // namespace kelvaro

@@ -75,8 +75,7 @@ std::string probableCodePage(std::string_view bytes) {
 
 } // namespace
 
-std::vector<std::string> decodeLines(const fs::path& path, std::string_view bytes,
-                                     const CodePage& codePage) {
+std::string decodeText(const fs::path& path, std::string_view bytes, const CodePage& codePage) {
     const std::string cannotRead = "Cannot read file \"" + path.string() + "\". ";
     // A UTF-8 file read in an 8-bit code page decodes without an error into nonsense, and the
     // next save would mix both encodings in one file: refuse it, so it is never written.
@@ -94,7 +93,12 @@ std::vector<std::string> decodeLines(const fs::path& path, std::string_view byte
                        "\" in the settings file";
         throw Error(cannotRead + e.what() + hint);
     }
-    return splitLines(text);
+    return text;
+}
+
+std::vector<std::string> decodeLines(const fs::path& path, std::string_view bytes,
+                                     const CodePage& codePage) {
+    return splitLines(decodeText(path, bytes, codePage));
 }
 
 std::string encodeLines(const std::vector<std::string>& lines, const CodePage& codePage) {

@@ -13,6 +13,10 @@ namespace kelvaro {
 // read; an empty line is an empty entry; nothing is trimmed. Lines come back as UTF-8.
 std::vector<std::string> splitLines(std::string_view text);
 std::vector<std::string> readLines(const std::filesystem::path& path, const CodePage& codePage);
+// The text of bytes already read from path, as UTF-8. Undecodable bytes, or UTF-8 text under
+// an 8-bit code page, throw Error naming path and the probable code page.
+std::string decodeText(const std::filesystem::path& path, std::string_view bytes,
+                       const CodePage& codePage);
 // The lines of bytes already read from path; a decoding error names path.
 std::vector<std::string> decodeLines(const std::filesystem::path& path, std::string_view bytes,
                                      const CodePage& codePage);

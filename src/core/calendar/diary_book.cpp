@@ -1,0 +1,151 @@
+#include "core/calendar/diary_book.h"
+
+#include "core/error.h"
+#include "core/text/encodable.h"
+#include "core/text/file_io.h"
+#include "core/text/line_file.h"
+#include "core/text/strings.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kelvaro {
+
+namespace fs = std::filesystem;
+
+fs::path diaryPagePath(const fs::path& diaryFolder, DiaryDate date) {
+    return diaryFolder / std::to_string(static_cast<int>(date.year())) /
+           std::to_string(static_cast<unsigned>(date.month())) /
+           std::to_string(static_cast<unsigned>(date.day()));
+}
+
+bool isBlankPage(std::string_view text) {
+    return trimView(text).empty();
+}
+
+namespace {
+
+// The memo's line breaks, "\n", become CR LF; a lone CR from pasted text counts as a break
+// too, as it does when the file is read back.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // the LF that follows writes the break
+        if (c == '\n' || c == '\r')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// CR LF, CR or LF end a line; the memo joins lines with "\n".
+std::string withLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string cannotWrite(const fs::path& path) {
+    return "Cannot write file \"" + path.string() + "\". ";
+}
+
+} // namespace
+
+DiaryBook::DiaryBook(fs::path folder, const CodePage& codePage)
+    : folder_(std::move(folder)), codePage_(codePage) {}
+
+fs::path DiaryBook::pagePath(DiaryDate date) const {
+    return diaryPagePath(folder_, date);
+}
+
+bool DiaryBook::hasPage(DiaryDate date) const {
+    std::error_code ignored;
+    return date.ok() && fs::is_regular_file(pagePath(date), ignored);
+}
+
+std::string DiaryBook::readPage(DiaryDate date) const {
+    const fs::path path = pagePath(date);
+    std::error_code error;
+    if (!fs::exists(path, error) && !error)
+        return {};
+    return withLf(decodeText(path, readFileBytes(path), codePage_));
+}
+
+DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) const {
+    const fs::path path = pagePath(date);
+    std::error_code error;
+    if (isBlankPage(text)) {
+        if (!fs::exists(path, error) && !error)
+            return Stored::Unchanged;
+        if (!fs::remove(path, error) && error)
+            throw Error("Cannot delete file \"" + path.string() + "\". " + error.message());
+        return Stored::Deleted;
+    }
+    std::string bytes;
+    try {
+        bytes = codePage_.encode(withCrLf(text));
+    } catch (const Error& e) {
+        // The message names the character the user has to change.
+        std::string why = e.what();
+        try {
+            checkEncodable(text, codePage_);
+        } catch (const Error& named) {
+            why = named.what();
+        }
+        throw Error(cannotWrite(path) + why);
+    }
+    if (fs::is_regular_file(path, error)) {
+        try {
+            if (readFileBytes(path) == bytes)
+                return Stored::Unchanged;
+        } catch (const Error&) {
+            // Unreadable now: the write below says why, or replaces it.
+        }
+    }
+    // The diary folder itself too: a missing one would otherwise fail every store.
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        throw Error(cannotWrite(path) + error.message());
+    writeFileAtomic(path, bytes);
+    return Stored::Written;
+}
+
+std::string DiaryKeeper::loadPage(DiaryDate date) {
+    pageDate_ = date;
+    readable_ = false;
+    std::string text = book_.readPage(date);
+    readable_ = true;
+    return text;
+}
+
+std::optional<std::string> DiaryKeeper::selectDay(DiaryDate date, std::string_view shownText) {
+    if (date == pageDate_)
+        return std::nullopt;
+    storeShown(shownText);
+    std::string text = book_.readPage(date);
+    pageDate_ = date;
+    readable_ = true;
+    return text;
+}
+
+DiaryBook::Stored DiaryKeeper::storeShown(std::string_view shownText) {
+    if (!readable_)
+        return DiaryBook::Stored::Unchanged;
+    return book_.storePage(pageDate_, shownText);
+}
+
+} // namespace kelvaro
