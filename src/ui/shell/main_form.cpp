@@ -8,6 +8,8 @@
 #include "core/text/file_io.h"
 #include "desk/desk_layer.h"
 #include "ui/calendar/anniversary_page.h"
+#include "ui/calendar/diary_page.h"
+#include "ui/calendar/month_calendar.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/jobs/job_list_page.h"
@@ -145,6 +147,8 @@ void MainForm::buildPages() {
             &MainForm::refreshReminders);
     reviewPage_ = new ReviewPage(workspace_, services_.clock);
     installPage(reviewPage_);
+    diaryPage_ = new DiaryPage(workspace_, services_.messages, services_.clock);
+    installPage(diaryPage_);
     lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
     lunarTodayLabel_->setGeometry(12, 24, 440, 33);
     lunarTodayLabel_->setText(QStringLiteral("Hello World"));
@@ -329,6 +333,7 @@ StepSequence MainForm::startupSequence() {
     });
     steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
+    steps.add("LoadTodaysDiaryPage", [this] { diaryPage_->loadTodaysDiaryPage(); });
     steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     // Before anything is saved: temporaries of a save that was killed are litter.
@@ -379,6 +384,7 @@ StepSequence MainForm::saveSequence() {
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
     steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
     steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
+    steps.add("SaveDiaryPage", [this] { diaryPage_->saveDiaryPage(); });
     return steps;
 }
 
@@ -452,6 +458,8 @@ void MainForm::refreshReminders() {
     const LocalDateTime today = services_.clock.now();
     workspace_.refreshReminders(today);
     lunarTodayLabel_->showDay(today);
+    // The calendar's frame on today moves on at midnight with the label.
+    diaryPage_->diaryDateNavigator()->setToday(QDate(today.year, today.month, today.day));
 }
 
 QString MainForm::lunarTodayText() const {

@@ -19,6 +19,7 @@ class QSystemTrayIcon;
 namespace kelvaro {
 
 class AnniversaryPage;
+class DiaryPage;
 class Clock;
 class DeskLayer;
 class LunarTodayLabel;
@@ -92,6 +93,7 @@ public:
     PlaceSelector* placeSelector() const { return placeSelector_; }
     TriviaPage* triviaPage() const { return triviaPage_; }
     ReviewPage* reviewPage() const { return reviewPage_; }
+    DiaryPage* diaryPage() const { return diaryPage_; }
     EssayController* essay() const { return essay_; }
     JobTreePage* jobTreePage() const { return jobTreePage_; }
     JobListPage* jobListPage() const { return jobListPage_; }
@@ -154,6 +156,7 @@ private:
     PlaceSelector* placeSelector_ = nullptr;
     AnniversaryPage* anniversaryPage_ = nullptr;
     LunarTodayLabel* lunarTodayLabel_ = nullptr;
+    DiaryPage* diaryPage_ = nullptr;
     JobTreePage* jobTreePage_ = nullptr;
     JobListPage* jobListPage_ = nullptr;
     OpeningHoursWatch* openingHoursWatch_ = nullptr;
