@@ -1,6 +1,7 @@
 #include "entries.h"
 
 #include "core/calendar/anniversary_list.h"
+#include "core/calendar/diary_book.h"
 #include "core/error.h"
 #include "core/jobs/job_list.h"
 #include "core/jobs/job_number.h"
@@ -84,6 +85,22 @@ int lineFile(const std::uint8_t* data, std::size_t size) {
     }
     const std::string encoded = encodeLines(lines, codePage);
     require(decodeLines("fuzz.lst", encoded, codePage) == lines, "line file round trip");
+    return 0;
+}
+
+// A diary page: what is shown is stored to bytes that show the same text again.
+int diaryPage(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const CodePage codePage(codePages[data[0] % codePages.size()]);
+    std::string text;
+    try {
+        text = diaryPageText("fuzz", bytesOf(data + 1, size - 1), codePage);
+    } catch (const Error&) {
+        return 0;
+    }
+    require(diaryPageText("fuzz", diaryPageBytes("fuzz", text, codePage), codePage) == text,
+            "diary page round trip");
     return 0;
 }
 
@@ -314,7 +331,7 @@ Entry entryNamed(std::string_view name) {
         {"line_file", lineFile},           {"places_document", placesDocument},
         {"anniversaries", anniversaries},  {"day_log", dayLog},
         {"settings_texts", settingsTexts}, {"sayings", sayings},
-        {"jobs_document", jobsDocument},
+        {"jobs_document", jobsDocument},   {"diary_page", diaryPage},
     };
     const auto found = entries.find(name);
     return found == entries.end() ? nullptr : found->second;

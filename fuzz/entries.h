@@ -19,6 +19,7 @@ int dayLog(const std::uint8_t* data, std::size_t size);
 int settingsTexts(const std::uint8_t* data, std::size_t size);
 int sayings(const std::uint8_t* data, std::size_t size);
 int jobsDocument(const std::uint8_t* data, std::size_t size);
+int diaryPage(const std::uint8_t* data, std::size_t size);
 
 // The entry of a target by its name (the folder of its saved inputs); null when unknown.
 Entry entryNamed(std::string_view name);

@@ -1,6 +1,6 @@
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
 // day close, the places save, the jobs save and the commit of finished jobs, the anniversaries
-// save, the sayings index) while this program kills it with SIGKILL at random moments. After
+// save, the sayings index, the diary pages) while this program kills it with SIGKILL at random moments. After
 // every kill it does what a start does (the trivia load, the job tree's load and commit, the day
 // close) and checks that every file is whole and every errand and job is in exactly one place:
 // open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst.
@@ -9,6 +9,7 @@
 //   kill_test drive <folder>       the driver (started by the run)
 
 #include "core/calendar/anniversary_list.h"
+#include "core/calendar/diary_book.h"
 #include "core/error.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
@@ -50,7 +51,15 @@ struct Paths {
     fs::path anniversaries() const { return dat / "AnuDate.lst"; }
     fs::path sayings() const { return dat / "fortune/ypj"; }
     fs::path sayingsIndex() const { return dat / "fortune/ypj.idx"; }
+    fs::path diary() const { return dat / "diary"; }
 };
+
+// Five days' pages, each written whole or removed; a page ends with its last line.
+DiaryDate diaryDay(int i) {
+    using namespace std::chrono;
+    return year{2026} / December / day{1 + static_cast<unsigned>(i % 5)};
+}
+const std::string kPageEnd = "\nend of page";
 
 // Forty sayings of one line each, each after an empty line: the index is "0", "2", ...
 const std::string kSayingIndex = [] {
@@ -119,6 +128,11 @@ LocalDateTime momentOf(long iteration) {
         anniversaries.saveAnniversaries(codePage);
 
         buildSayingIndex(paths.sayings(), codePage);
+
+        const DiaryBook diary(paths.diary(), codePage);
+        diary.storePage(diaryDay(static_cast<int>(i)),
+                        i % 7 == 6 ? std::string(" \n\t")
+                                   : "page " + tag + "\n" + std::string(3000, 'x') + kPageEnd);
     }
 }
 
@@ -230,6 +244,13 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
     // Missing before the first build, and whole ever after.
     if (fs::exists(paths.sayingsIndex()) && readFileBytes(paths.sayingsIndex()) != kSayingIndex)
         fail("ypj.idx is cut");
+    const DiaryBook diary(paths.diary(), codePage);
+    for (int i = 0; i < 5; ++i)
+        if (diary.hasPage(diaryDay(i))) {
+            const std::string text = diary.readPage(diaryDay(i));
+            if (!text.starts_with("page ") || !text.ends_with(kPageEnd))
+                fail("a diary page is cut");
+        }
 }
 
 int run(int kills, unsigned seed, const char* self) {

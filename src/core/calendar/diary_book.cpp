@@ -65,6 +65,25 @@ std::string cannotWrite(const fs::path& path) {
 
 } // namespace
 
+std::string diaryPageText(const fs::path& path, std::string_view bytes, const CodePage& codePage) {
+    return withLf(decodeText(path, bytes, codePage));
+}
+
+std::string diaryPageBytes(const fs::path& path, std::string_view text, const CodePage& codePage) {
+    try {
+        return codePage.encode(withCrLf(text));
+    } catch (const Error& e) {
+        // The message names the character the user has to change.
+        std::string why = e.what();
+        try {
+            checkEncodable(text, codePage);
+        } catch (const Error& named) {
+            why = named.what();
+        }
+        throw Error(cannotWrite(path) + why);
+    }
+}
+
 DiaryBook::DiaryBook(fs::path folder, const CodePage& codePage)
     : folder_(std::move(folder)), codePage_(codePage) {}
 
@@ -82,7 +101,7 @@ std::string DiaryBook::readPage(DiaryDate date) const {
     std::error_code error;
     if (!fs::exists(path, error) && !error)
         return {};
-    return withLf(decodeText(path, readFileBytes(path), codePage_));
+    return diaryPageText(path, readFileBytes(path), codePage_);
 }
 
 DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) const {
@@ -95,19 +114,7 @@ DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) co
             throw Error("Cannot delete file \"" + path.string() + "\". " + error.message());
         return Stored::Deleted;
     }
-    std::string bytes;
-    try {
-        bytes = codePage_.encode(withCrLf(text));
-    } catch (const Error& e) {
-        // The message names the character the user has to change.
-        std::string why = e.what();
-        try {
-            checkEncodable(text, codePage_);
-        } catch (const Error& named) {
-            why = named.what();
-        }
-        throw Error(cannotWrite(path) + why);
-    }
+    const std::string bytes = diaryPageBytes(path, text, codePage_);
     if (fs::is_regular_file(path, error)) {
         try {
             if (readFileBytes(path) == bytes)

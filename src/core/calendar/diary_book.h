@@ -46,6 +46,13 @@ private:
     const CodePage& codePage_;
 };
 
+// A page file's bytes as the text the diary shows (lines joined by "\n"), and back; errors
+// name path.
+std::string diaryPageText(const std::filesystem::path& path, std::string_view bytes,
+                          const CodePage& codePage);
+std::string diaryPageBytes(const std::filesystem::path& path, std::string_view text,
+                           const CodePage& codePage);
+
 // Which day's page the diary shows, and whether it may be stored: a page whose file could not
 // be read shows nothing, and storing that nothing would delete the file.
 class DiaryKeeper final {

@@ -203,29 +203,32 @@ void MonthCalendar::paintEvent(QPaintEvent*) {
         QRect numberArea = cell;
         if (withNote)
             numberArea.setHeight(cell.height() - noteMetrics.height());
-        QColor numberColour = colours.color(inMonth ? QPalette::Text : QPalette::PlaceholderText);
-        if (look.emphasised) {
-            painter.setFont(boldFont);
-            numberColour = emphasisColour;
-        } else {
-            painter.setFont(font());
-        }
-        painter.setPen(numberColour);
+        const QFont& numberFont = look.emphasised ? boldFont : font();
+        painter.setFont(numberFont);
+        painter.setPen(look.emphasised ? emphasisColour
+                                       : colours.color(inMonth ? QPalette::Text
+                                                               : QPalette::PlaceholderText));
         painter.drawText(numberArea, withNote ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignCenter,
                          QString::number(day.day()));
         if (withNote) {
+            // An anniversary colours the note, as wall calendars print festivals in red.
             painter.setFont(noteFont);
-            painter.setPen(colours.color(QPalette::PlaceholderText));
+            painter.setPen(look.marked ? markColour : colours.color(QPalette::PlaceholderText));
             const QRect noteArea(cell.left(), numberArea.bottom() + 1, cell.width(),
                                  noteMetrics.height());
             painter.drawText(noteArea, Qt::AlignHCenter | Qt::AlignTop,
                              noteMetrics.elidedText(look.note, Qt::ElideRight, cell.width() - 2));
         }
         if (look.marked) {
+            // A dot right of the number, where it cannot be taken for the next row's.
+            const QFontMetrics drawn(numberFont);
+            const int numberWidth = drawn.horizontalAdvance(QString::number(day.day()));
+            const qreal y = withNote ? numberArea.bottom() - drawn.height() / 2.0
+                                     : cell.center().y();
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setPen(Qt::NoPen);
             painter.setBrush(markColour);
-            painter.drawEllipse(QPointF(cell.right() - 5.5, cell.top() + 5.5), 2.5, 2.5);
+            painter.drawEllipse(QPointF(cell.center().x() + numberWidth / 2.0 + 5.0, y), 2.5, 2.5);
             painter.setBrush(Qt::NoBrush);
             painter.setRenderHint(QPainter::Antialiasing, false);
         }
