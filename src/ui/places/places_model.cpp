@@ -3,6 +3,7 @@
 #include "core/places/places_list.h"
 #include "ui/lists/row_mime.h"
 #include "ui/lists/stripes.h"
+#include "ui/lists/text_preview.h"
 
 namespace kelvaro {
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int nameColumn = 0;
 constexpr int noteColumn = 1;
+// A row shows the start of a note; its field on the page shows the rest.
+constexpr int notePreviewCharacters = 300;
 
 } // namespace
 
@@ -31,7 +34,8 @@ QVariant PlacesModel::data(const QModelIndex& index, int role) const {
     const PlacesList::Row& row = list_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(index.column() == nameColumn ? row.caption : row.note);
+        return index.column() == nameColumn ? QString::fromStdString(row.caption)
+                                            : textPreview(row.note, notePreviewCharacters);
     case Qt::BackgroundRole:
         return stripeBackground(index.row());
     default:

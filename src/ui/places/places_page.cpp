@@ -2,6 +2,7 @@
 
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
+#include "ui/lists/text_preview.h"
 #include "ui/places/clamping_spin_box.h"
 #include "ui/shell/message_service.h"
 
@@ -168,9 +169,17 @@ void PlacesPage::refreshEditor() {
     const QString name = fromUtf8(editor_.name());
     if (placeName_->text() != name)
         placeName_->setText(name);
-    const QString comment = fromUtf8(editor_.comment());
+    // A note longer than the field holds is shown, not edited: the field would cut it at its
+    // length, and the next edit would store the cut note.
+    const std::string& note = editor_.comment();
+    const bool tooLong = hasMoreCharactersThan(note, placeComment_->maxLength());
+    const QString comment = tooLong ? textPreview(note, 1000) : fromUtf8(note);
     if (placeComment_->text() != comment)
         placeComment_->setText(comment);
+    placeComment_->setReadOnly(tooLong);
+    placeComment_->setToolTip(
+        tooLong ? QStringLiteral("This note is too long to edit here; it is kept as it is.")
+                : QString());
     for (std::size_t i = 0; i < spinEdits_.size(); ++i)
         spinEdits_[i]->setValue(editor_.field(i));
     QStringList included;

@@ -247,6 +247,42 @@ private slots:
         QCOMPARE(h.placeName()->text(), QStringLiteral("Market"));
     }
 
+    // A note of megabytes: the row shows its start, the field shows more but cannot cut it,
+    // and an edit of the place keeps the whole note in the file.
+    void aHugeNoteIsPreviewedAndKeptWhole() {
+        QByteArray note;
+        QByteArray written;
+        while (note.size() < 2 * 1024 * 1024) {
+            note += "Opening times vary; ask at the desk. 营业时间不定。\n";
+            written += "Opening times vary; ask at the desk. 营业时间不定。&#10;";
+        }
+        Harness h("<Place Name=\"Library\" Comments=\"" + written + "\"/>" + placeXml("Park", 7));
+        const QString row = h.cell(0, 1);
+        QCOMPARE(row.size(), 301);
+        QVERIFY(row.endsWith(QChar(0x2026)));
+        QVERIFY(!row.contains(QLatin1Char('\n')));
+        QCOMPARE(h.cell(1, 1), QStringLiteral("note of Park")); // a short one is shown whole
+
+        h.clickRow(0);
+        auto* comment = h.child<QLineEdit>("PlaceComment");
+        QVERIFY(comment->isReadOnly());
+        QVERIFY(comment->text().size() < 2000);
+        h.spin(1)->setValue(8);
+        h.clickRow(1);
+        QVERIFY(!comment->isReadOnly());
+        QCOMPARE(comment->text(), QStringLiteral("note of Park"));
+        h.document->save();
+        PlacesDocument reread(h.document->path());
+        reread.load();
+        PlacesList list;
+        PlacesEditor editor(reread, list);
+        editor.loadPlacesList();
+        QCOMPARE(list.size(), std::size_t(2));
+        const std::size_t library = list[0].caption == "Library" ? 0 : 1;
+        QCOMPARE(list[library].caption, std::string("Library"));
+        QCOMPARE(QByteArray::fromStdString(list[library].note), note);
+    }
+
     void clickOnEmptySpaceStoresAndClears() {
         Harness h;
         h.clickRow(1);
