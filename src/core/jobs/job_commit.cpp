@@ -105,7 +105,7 @@ JobCommitResult commitDoneJobs(JobsDocument& document, const fs::path& dayLog,
     // The day log is appended to, never created; without it nothing is marked or logged.
     std::error_code missing;
     if (!fs::exists(dayLog, missing))
-        throw Error("File not found");
+        throw fileNotFound(dayLog);
 
     // Every record is made, and encoded, before anything is written; a name the code page
     // cannot hold stops the commit at that job.

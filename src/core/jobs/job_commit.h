@@ -38,7 +38,7 @@ struct JobCommitResult {
 // and after the last (without the committed jobs), so a kill at any moment leaves every
 // finished job logged exactly once.
 //
-// A record that cannot be appended (a missing day log: "File not found") or whose job name
+// A record that cannot be appended (a missing day log: fileNotFound) or whose job name
 // the code page cannot hold stops the commit there: the jobs logged before it are gone from
 // the document and the file, it and the later ones stay finished and are committed by a later
 // load. Without anywhere to save the jobs file (it failed to load and so did its side file)

@@ -81,9 +81,15 @@ void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
         const XmlPlace place = list_[*selectedRow].place;
         setName(place.name());
         setComment(place.comments());
-        const XmlOpenList open = place.open();
-        for (std::size_t i = 0; i < 7; ++i)
-            showOpeningHours(open[i]);
+        try {
+            const XmlOpenList open = place.open();
+            for (std::size_t i = 0; i < 7; ++i)
+                showOpeningHours(open[i]);
+        } catch (const Error& e) {
+            // Which file and which place, so the user can mend the hours by hand.
+            throw Error(document_.path().string() + ", place \"" + place.name() + "\": " +
+                        e.what());
+        }
         included_.clear();
         for (const XmlIncPlace& entry : place.incPlaces().items())
             included_.push_back(entry.name());

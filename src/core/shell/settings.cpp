@@ -1,6 +1,7 @@
 #include "core/shell/settings.h"
 
 #include "core/error.h"
+#include "core/shell/error_text.h"
 #include "core/text/code_page.h"
 
 #include <algorithm>
@@ -39,10 +40,22 @@ void readSettings(const SettingReader& read, Settings& settings) {
         }
     }
     // Last, as these are the values whose bad text is reported: the others are in by then.
-    if (auto color = read("Seperator Color"))
-        settings.separatorColor = textToColor(*color);
+    // Both are reported when both are bad; the user would otherwise mend one, restart, and
+    // only then hear of the other.
+    std::string colorProblem;
+    if (auto color = read("Seperator Color")) {
+        try {
+            settings.separatorColor = textToColor(*color);
+        } catch (const Error& error) {
+            colorProblem = error.what();
+        }
+    }
     if (!codePageProblem.empty())
-        throw Error(codePageProblem + ". The locale's character set is used instead");
+        codePageProblem += ". The locale's character set is used instead";
+    if (!colorProblem.empty() && !codePageProblem.empty())
+        throw Error(errorBoxText(colorProblem) + "\n" + codePageProblem);
+    if (!colorProblem.empty() || !codePageProblem.empty())
+        throw Error(colorProblem.empty() ? codePageProblem : colorProblem);
 }
 
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const Settings& settings) {

@@ -135,7 +135,7 @@ void commitAppendThenReplace(const fs::path& log, std::string_view block, const 
         throw Error("A commit's log must lie beside its list");
     const auto length = lengthOf(log);
     if (!length)
-        throw Error("File not found");
+        throw fileNotFound(log);
     const fs::path journalPath = commitJournalOf(list);
     Journal journal{log.filename().string(), *length, startOnNewLine(log, *length, block),
                     std::string(listBytes)};

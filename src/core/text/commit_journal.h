@@ -18,7 +18,7 @@ namespace kelvaro {
 std::filesystem::path commitJournalOf(const std::filesystem::path& list);
 
 // Runs the commit; the block starts on a line of its own. The log lies in the list's folder. A
-// missing log throws Error("File not found") with nothing written. An error in the append takes the
+// missing log throws fileNotFound with nothing written. An error in the append takes the
 // journal back (nothing happened). Once the block is in the log, `logged` runs: from then on the
 // commit counts as done, and an error while the list is replaced leaves the journal for
 // resumeCommit, as a kill would.

@@ -270,13 +270,17 @@ bool removeStaleLockFile(const fs::path& lock) {
     return stale && fs::remove(lock, ignored);
 }
 
+Error fileNotFound(const fs::path& path) {
+    return Error("Cannot append to file " + quoted(path) + ". File not found");
+}
+
 namespace {
 
 void append(const fs::path& path, std::string_view bytes, bool startOnNewLine) {
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT)
-            throw Error("File not found");
+            throw fileNotFound(path);
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
     }
     struct stat info {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -35,7 +37,11 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 // such a lock to time out before every save. True when it was removed.
 bool removeStaleLockFile(const std::filesystem::path& lock);
 
-// Appends to an existing file; a missing file throws Error("File not found"). All or
+// The failure of an append to a file that is not there: logs are appended to, never created.
+// "Cannot append to file \"<path>\". File not found".
+Error fileNotFound(const std::filesystem::path& path);
+
+// Appends to an existing file; a missing file throws fileNotFound(path). All or
 // nothing: when any write or the flush fails, the file is cut back to its old length before
 // the error is thrown.
 void appendToFile(const std::filesystem::path& path, std::string_view bytes);

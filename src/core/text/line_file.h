@@ -33,7 +33,7 @@ std::string encodeLinesFor(const std::filesystem::path& path, const std::vector<
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                 const CodePage& codePage);
 
-// Appends each line with CR LF to an existing file ("File not found" otherwise). A last
+// Appends each line with CR LF to an existing file (fileNotFound otherwise). A last
 // line without an ending in the file is ended first.
 void appendLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
                  const CodePage& codePage);

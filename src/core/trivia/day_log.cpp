@@ -242,13 +242,19 @@ CloseDayResult closeDay(const fs::path& current, const fs::path& archive, const 
 
     std::error_code error;
     if (!fs::exists(archive, error))
-        throw Error("File not found");
+        throw fileNotFound(archive);
 
     // Every date is read before anything moves, so an unreadable record stops the run with
     // both files untouched.
     std::vector<bool> today(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        today[i] = sameDate(recordDate(lines[i]), now);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            today[i] = sameDate(recordDate(lines[i]), now);
+        } catch (const Error& e) {
+            // The user has to find the record to mend it.
+            throw Error(current.string() + ", line " + std::to_string(i + 1) + ": " + e.what());
+        }
+    }
 
     CloseDayResult result;
     std::vector<bool> archived(lines.size(), false);

@@ -49,7 +49,7 @@ struct DayRecord {
 // A whole record, the time field included; nothing when the line is no readable record.
 std::optional<DayRecord> parseDayRecord(std::string_view line);
 
-// Appends the record lines to the existing file ("File not found" otherwise).
+// Appends the record lines to the existing file (fileNotFound otherwise).
 void appendDayRecords(const std::filesystem::path& current, const std::vector<std::string>& records,
                       const CodePage& codePage);
 

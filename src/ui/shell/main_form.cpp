@@ -302,12 +302,6 @@ void MainForm::buildTray() {
             });
 }
 
-StepSequence::FailureHandler MainForm::showFailures() const {
-    return [this](const std::string&, const std::string& error) {
-        services_.messages.showError(QString::fromStdString(error));
-    };
-}
-
 QStringList MainForm::names(const StepSequence& steps) {
     QStringList result;
     for (const auto& name : steps.names())
@@ -321,15 +315,23 @@ StepSequence MainForm::startupSequence() {
     StepSequence steps;
     steps.add("AddTrayIcon", [this] { tray_->show(); });
     steps.add("ReadSettings", [this] {
+        // A bad colour and a bad code page are both said, and the code page is set either way.
+        std::vector<std::string> failures;
         try {
             store_.load(workspace_.settings());
-        } catch (...) {
-            workspace_.applyCodePage();
-            workspace_.takePlaceChoiceFromSettings();
-            throw;
+        } catch (const Error& e) {
+            failures.emplace_back(errorBoxText(e.what()));
         }
-        workspace_.applyCodePage();
+        try {
+            workspace_.applyCodePage();
+        } catch (const Error& e) {
+            failures.emplace_back(errorBoxText(e.what()));
+        }
         workspace_.takePlaceChoiceFromSettings();
+        if (failures.size() == 1)
+            throw Error(failures.front());
+        if (!failures.empty())
+            throw Error(failures.front() + "\n" + failures.back());
     });
     steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
@@ -390,7 +392,16 @@ StepSequence MainForm::saveSequence() {
 
 void MainForm::formCreate() {
     created_ = true;
-    startupSequence().run(showFailures());
+    // One box for the whole start: a missing or unreadable data folder fails every file, and
+    // the user needs to hear it once, with each file named.
+    QStringList failures;
+    startupSequence().run([&](const std::string&, const std::string& error) {
+        const QString text = QString::fromStdString(errorBoxText(error));
+        if (!failures.contains(text))
+            failures << text;
+    });
+    if (!failures.isEmpty())
+        services_.messages.showError(failures.join(QLatin1Char('\n')));
     // The desktop start follows one second after the message loop starts.
     essay_->start();
 }

@@ -134,7 +134,6 @@ private:
     bool releaseDesktop(const StepSequence::FailureHandler& onFailure);
     StepSequence startupSequence();
     StepSequence saveSequence();
-    StepSequence::FailureHandler showFailures() const;
     static QStringList names(const StepSequence& steps);
 
     ShellServices services_;

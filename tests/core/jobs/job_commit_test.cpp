@@ -70,7 +70,8 @@ TEST(CommitDoneJobs, AMissingDayLogStopsBeforeTheFirstJob) {
         commitDoneJobs(document, files.dayLog, tenOClock, utf8);
         FAIL() << "the commit went on without a day log";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot append to file \"" + files.dayLog.string() + "\". File not found");
     }
     EXPECT_EQ(documentOutline(document), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(readBytes(files.jobsFile), before);

@@ -83,6 +83,20 @@ TEST(Settings, BadSeparatorColorIsReportedAfterTheOtherValues) {
     EXPECT_EQ(settings.separatorColor, colorLime);
 }
 
+TEST(Settings, ABadColourAndABadCodePageAreBothReported) {
+    Settings settings;
+    try {
+        readSettings(readerOf({{"Code Page", "UTF-16"}, {"Seperator Color", "greenish"}}), settings);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with("'greenish' is not a valid integer value.\n")) << text;
+        EXPECT_NE(text.find("\"UTF-16\""), std::string::npos) << text;
+    }
+    EXPECT_EQ(settings.codePage, "");
+    EXPECT_EQ(settings.separatorColor, colorLime);
+}
+
 struct FontSizeCase {
     const char* name;
     const char* font;

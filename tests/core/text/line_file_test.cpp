@@ -218,7 +218,8 @@ TEST(AppendLines, MissingFileIsNotCreated) {
         appendLines(folder / "done.lst", {"x"}, CodePage());
         FAIL();
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(std::string(e.what()), "Cannot append to file \"" + (folder / "done.lst").string() +
+                                             "\". File not found");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "done.lst"));
 }

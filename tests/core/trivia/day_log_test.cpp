@@ -162,7 +162,8 @@ TEST_F(CloseDayTest, UnreadableRecordMovesNothing) {
         close(at(2024, 3, 6));
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'05.03.2024' is not a valid date and time");
+        EXPECT_EQ(std::string(e.what()),
+                  current.string() + ", line 2: '05.03.2024' is not a valid date and time");
     }
     EXPECT_EQ(readBytes(current), log);
     EXPECT_EQ(readBytes(archive), "#2024-01-01/10:00:00/old\r\n");
@@ -295,7 +296,8 @@ TEST_F(CloseDayTest, MissingFilesMoveNothing) {
         close(at(2024, 3, 5));
         FAIL();
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot append to file \"" + archive.string() + "\". File not found");
     }
     EXPECT_EQ(readBytes(current), "#2024-03-04/10:00:00/a\r\n");
     EXPECT_FALSE(std::filesystem::exists(archive));

@@ -180,7 +180,8 @@ TEST_F(TriviaFiles, MissingDayLogWritesNothingAndKeepsTheNewRow) {
         commit(list);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_THAT(e.what(), ::testing::EndsWith("\". File not found"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("done.lst"));
     }
     EXPECT_EQ(readBytes(todo), "a\r\n");
     EXPECT_EQ(list.rows(), (Rows{{"a", true}, {"new", false}}));

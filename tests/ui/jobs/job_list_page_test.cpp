@@ -165,7 +165,9 @@ private slots:
         h.clickBox(0);
         QFile::remove(h.dir.filePath(QStringLiteral("dat/done.lst")));
         h.page->findChild<QPushButton*>(QStringLiteral("CleanUpTasksBtn"))->click();
-        QCOMPARE(h.messages.errors, QStringList{QStringLiteral("File not found.")});
+        QCOMPARE(h.messages.errors,
+                 QStringList{QStringLiteral("Cannot append to file \"%1\". File not found.")
+                                 .arg(h.dir.filePath(QStringLiteral("dat/done.lst")))});
         // The rows stand for the reloaded tree, which left the finished job out; they still
         // take ticks.
         QCOMPARE(h.captions(), (QStringList{QStringLiteral("Mail"), QStringLiteral("Lamp")}));

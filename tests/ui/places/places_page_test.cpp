@@ -456,7 +456,10 @@ private slots:
         Harness h("<Place Name=\"Bad\" Comments=\"c\"><Open Day=\"1\" OpenHour=\"x\"/></Place>" +
                   placeXml("Good", 9));
         h.clickRow(0);
-        QCOMPARE(h.messages.errors, QStringList{"'x' is not a valid integer value."});
+        QCOMPARE(h.messages.errors.size(), 1);
+        QCOMPARE(h.messages.errors[0],
+                 QString::fromStdString(h.document->path().string()) +
+                     QStringLiteral(", place \"Bad\": 'x' is not a valid integer value."));
         QCOMPARE(h.placeName()->text(), QStringLiteral("Bad"));
     }
 };

@@ -172,6 +172,28 @@ private slots:
         QVERIFY(h.messages.errors.first().contains(QStringLiteral("no-such-charset")));
     }
 
+    void aBadColourAndABadCodePageAreBothReported() {
+        storedSettings().setValue("General/Seperator Color", "greenish");
+        storedSettings().setValue("General/Code Page", "no-such-charset");
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.messages.errors.size(), 1);
+        QVERIFY2(h.messages.errors.first().contains(QStringLiteral("'greenish'")) &&
+                     h.messages.errors.first().contains(QStringLiteral("no-such-charset")),
+                 qPrintable(h.messages.errors.first()));
+    }
+
+    // Every file of a missing data folder fails; the user hears it once, each file named.
+    void aMissingDataFolderIsOneMessage() {
+        QVERIFY(QDir(QStringLiteral("dat")).removeRecursively());
+        Harness h;
+        h.form->formCreate();
+        QCOMPARE(h.messages.errors.size(), 1);
+        for (const char* name : {"dat/todo.lst", "dat/PLACES.xml", "dat/done.lst", "dat/AnuDate.lst"})
+            QVERIFY2(h.messages.errors.first().contains(QLatin1String(name)),
+                     qPrintable(h.messages.errors.first()));
+    }
+
     void saveWritesTheSettings() {
         Harness h;
         h.form->formCreate();

@@ -94,7 +94,7 @@ private slots:
         h.messages.clear();
         h.form->workspace().trivia().setTicked(0, true);
         QVERIFY(!h.form->saveAll());
-        QCOMPARE(h.messages.errors, QStringList{QStringLiteral("File not found.")});
+        QCOMPARE(h.messages.errors, QStringList{QStringLiteral("Cannot append to file \"dat/done.lst\". File not found.")});
         QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")),
                  QByteArray("water plants\r\npost letter\r\n"));
         // The steps after it still ran.

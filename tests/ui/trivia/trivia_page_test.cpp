@@ -335,7 +335,7 @@ private slots:
         QFile::remove(QStringLiteral("dat/done.lst"));
         QTest::keyClicks(newTodo(), QStringLiteral("new"));
         click("SaveTodoButton");
-        QCOMPARE(messages_.errors, QStringList{QStringLiteral("File not found.")});
+        QCOMPARE(messages_.errors, QStringList{QStringLiteral("Cannot append to file \"dat/done.lst\". File not found.")});
         QCOMPARE(shownCaptions(), (QStringList{"a", "b", "c", "d", "e", "new"}));
         QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));
     }
