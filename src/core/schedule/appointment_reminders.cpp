@@ -1,0 +1,118 @@
+#include "core/schedule/appointment_reminders.h"
+
+#include "core/schedule/occurrences.h"
+#include "core/schedule/recurrence.h"
+#include "core/schedule/schedule_time.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+using scheduleTime::addMinutes;
+
+// Reminder moments are whole minutes, so the first one after `moment` is at least the next
+// whole minute, whatever its seconds.
+LocalDateTime nextMinute(const LocalDateTime& moment) {
+    LocalDateTime minute = moment;
+    minute.second = 0;
+    return addMinutes(minute, 1);
+}
+
+// A series far in the future is still found, yet a search always ends.
+constexpr int searchYears = 400;
+
+LocalDateTime reminderMoment(const AppointmentFields& fields) {
+    return addMinutes(fields.start, -fields.reminderMinutes);
+}
+
+// Calls `visit` with every occurrence whose reminder falls due in [first, end), in no
+// particular order; `limit` bounds the occurrences a series gives by its rule.
+template <typename Visit>
+void visitReminders(const Appointment& appointment, const LocalDateTime& first,
+                    const LocalDateTime& end, std::size_t limit, Visit&& visit) {
+    const auto inRange = [&](const AppointmentFields& fields) {
+        const LocalDateTime moment = reminderMoment(fields);
+        return !(moment < first) && moment < end;
+    };
+    if (!appointment.recurs()) {
+        if (appointment.reminder && inRange(appointment))
+            if (const auto occurrence = occurrenceAt(appointment, appointment.start))
+                visit(*occurrence);
+        return;
+    }
+    for (const MovedOccurrence& moved : appointment.movedOccurrences)
+        if (moved.fields.reminder && inRange(moved.fields))
+            if (const auto occurrence = occurrenceAt(appointment, moved.originalStart))
+                visit(*occurrence);
+    if (!appointment.reminder)
+        return;
+    const auto starts = expandRule(appointment.rule, appointment.start, appointment.allDay,
+                                   addMinutes(first, appointment.reminderMinutes),
+                                   addMinutes(end, appointment.reminderMinutes), limit);
+    for (const LocalDateTime& start : starts) {
+        if (std::find(appointment.deletedOccurrences.begin(), appointment.deletedOccurrences.end(),
+                      start) != appointment.deletedOccurrences.end())
+            continue;
+        const bool moved = std::any_of(appointment.movedOccurrences.begin(),
+                                       appointment.movedOccurrences.end(),
+                                       [&](const MovedOccurrence& m) {
+                                           return m.originalStart == start;
+                                       });
+        if (!moved)
+            visit(ruleOccurrence(appointment, start));
+    }
+}
+
+} // namespace
+
+std::optional<LocalDateTime> nextReminderMoment(const std::vector<Appointment>& appointments,
+                                                const LocalDateTime& after,
+                                                const std::set<OccurrenceKey>& acknowledged) {
+    const LocalDateTime first = nextMinute(after);
+    std::optional<LocalDateTime> earliest;
+    for (const Appointment& appointment : appointments) {
+        // Only the first occurrence that counts is wanted; the ones before it are those
+        // deleted, moved away or acknowledged, so that many and one more suffice.
+        const auto ofThisSeries = static_cast<std::size_t>(std::count_if(
+            acknowledged.begin(), acknowledged.end(),
+            [&](const OccurrenceKey& key) { return key.uid == appointment.uid; }));
+        const std::size_t limit = appointment.deletedOccurrences.size() +
+                                  appointment.movedOccurrences.size() + ofThisSeries + 1;
+        const LocalDateTime end = earliest ? *earliest
+                                           : LocalDateTime{first.year + searchYears, 1, 1, 0, 0, 0};
+        visitReminders(appointment, first, end, limit, [&](const Occurrence& occurrence) {
+            if (acknowledged.contains(occurrence.key))
+                return;
+            const LocalDateTime moment = reminderMoment(occurrence.fields);
+            if (!earliest || moment < *earliest)
+                earliest = moment;
+        });
+    }
+    return earliest;
+}
+
+std::vector<DueReminder> dueReminders(const std::vector<Appointment>& appointments,
+                                      const LocalDateTime& since, const LocalDateTime& now,
+                                      const std::set<OccurrenceKey>& acknowledged) {
+    std::vector<DueReminder> due;
+    const LocalDateTime first = nextMinute(since);
+    const LocalDateTime end = nextMinute(now);
+    if (!(first < end))
+        return due;
+    for (const Appointment& appointment : appointments)
+        visitReminders(appointment, first, end, static_cast<std::size_t>(-1),
+                       [&](const Occurrence& occurrence) {
+                           if (!acknowledged.contains(occurrence.key))
+                               due.push_back({reminderMoment(occurrence.fields), occurrence});
+                       });
+    std::sort(due.begin(), due.end(), [](const DueReminder& a, const DueReminder& b) {
+        if (a.moment != b.moment)
+            return a.moment < b.moment;
+        return a.occurrence.key < b.occurrence.key;
+    });
+    return due;
+}
+
+} // namespace kelvaro

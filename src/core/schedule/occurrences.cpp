@@ -1,0 +1,145 @@
+#include "core/schedule/occurrences.h"
+
+#include "core/schedule/recurrence.h"
+#include "core/schedule/schedule_time.h"
+
+#include <algorithm>
+
+namespace kelvaro {
+
+namespace {
+
+using scheduleTime::addMinutes;
+using scheduleTime::wallMinutes;
+
+bool overlaps(const AppointmentFields& fields, const LocalDateTime& from, const LocalDateTime& to) {
+    if (fields.start == fields.end)
+        return !(fields.start < from) && fields.start < to;
+    return fields.start < to && from < fields.end;
+}
+
+bool contains(const std::vector<LocalDateTime>& moments, const LocalDateTime& moment) {
+    return std::find(moments.begin(), moments.end(), moment) != moments.end();
+}
+
+const MovedOccurrence* movedAt(const Appointment& appointment, const LocalDateTime& original) {
+    for (const MovedOccurrence& moved : appointment.movedOccurrences)
+        if (moved.originalStart == original)
+            return &moved;
+    return nullptr;
+}
+
+Occurrence occurrenceOf(const Appointment& appointment, const LocalDateTime& start,
+                        std::int64_t length) {
+    Occurrence occurrence;
+    occurrence.key = {appointment.uid, start};
+    occurrence.fields = appointment;
+    occurrence.fields.start = start;
+    occurrence.fields.end = addMinutes(start, length);
+    occurrence.recurring = appointment.recurs();
+    return occurrence;
+}
+
+Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurrence& moved) {
+    Occurrence occurrence;
+    occurrence.key = {appointment.uid, moved.originalStart};
+    occurrence.fields = moved.fields;
+    occurrence.recurring = true;
+    occurrence.moved = true;
+    return occurrence;
+}
+
+void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
+                       const LocalDateTime& to, std::vector<Occurrence>& out) {
+    if (!appointment.recurs()) {
+        if (overlaps(appointment, from, to))
+            out.push_back(occurrenceOf(appointment, appointment.start,
+                                       wallMinutes(appointment.end) -
+                                           wallMinutes(appointment.start)));
+        return;
+    }
+    const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
+    // An occurrence that started before `from` may still be running at it.
+    const LocalDateTime earliest = addMinutes(from, -length);
+    for (const LocalDateTime& start :
+         expandRule(appointment.rule, appointment.start, appointment.allDay, earliest, to)) {
+        if (contains(appointment.deletedOccurrences, start) || movedAt(appointment, start))
+            continue;
+        Occurrence occurrence = occurrenceOf(appointment, start, length);
+        if (overlaps(occurrence.fields, from, to))
+            out.push_back(std::move(occurrence));
+    }
+    for (const MovedOccurrence& moved : appointment.movedOccurrences)
+        if (!contains(appointment.deletedOccurrences, moved.originalStart) &&
+            overlaps(moved.fields, from, to))
+            out.push_back(movedOccurrenceOf(appointment, moved));
+}
+
+} // namespace
+
+std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appointments,
+                                           const LocalDateTime& from, const LocalDateTime& to) {
+    std::vector<Occurrence> occurrences;
+    if (!(from < to))
+        return occurrences;
+    for (const Appointment& appointment : appointments)
+        appendOccurrences(appointment, from, to, occurrences);
+    std::stable_sort(occurrences.begin(), occurrences.end(),
+                     [](const Occurrence& a, const Occurrence& b) {
+                         if (a.fields.start != b.fields.start)
+                             return a.fields.start < b.fields.start;
+                         return a.key < b.key;
+                     });
+    return occurrences;
+}
+
+std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
+                                     int month) {
+    const LocalDateTime first{year, month, 1, 0, 0, 0};
+    const LocalDateTime next = month == 12 ? LocalDateTime{year + 1, 1, 1, 0, 0, 0}
+                                           : LocalDateTime{year, month + 1, 1, 0, 0, 0};
+    std::vector<bool> marked(32, false);
+    for (const Occurrence& occurrence : occurrencesBetween(appointments, first, next)) {
+        const LocalDateTime start = std::max(occurrence.fields.start, first);
+        // The end is the first moment after the occurrence: one ending at midnight does not
+        // mark the next day.
+        const LocalDateTime last =
+            occurrence.fields.end == occurrence.fields.start
+                ? occurrence.fields.start
+                : std::min(addMinutes(occurrence.fields.end, -1), addMinutes(next, -1));
+        for (LocalDateTime day = scheduleTime::dayOf(start); !(last < day);
+             day = scheduleTime::addDays(day, 1))
+            marked[static_cast<std::size_t>(day.day)] = true;
+    }
+    std::vector<int> days;
+    for (int day = 1; day <= 31; ++day)
+        if (marked[static_cast<std::size_t>(day)])
+            days.push_back(day);
+    return days;
+}
+
+std::optional<Occurrence> occurrenceAt(const Appointment& appointment,
+                                       const LocalDateTime& originalStart) {
+    const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
+    if (!appointment.recurs()) {
+        if (originalStart != appointment.start)
+            return std::nullopt;
+        return occurrenceOf(appointment, appointment.start, length);
+    }
+    if (contains(appointment.deletedOccurrences, originalStart))
+        return std::nullopt;
+    if (const MovedOccurrence* moved = movedAt(appointment, originalStart))
+        return movedOccurrenceOf(appointment, *moved);
+    const auto starts = expandRule(appointment.rule, appointment.start, appointment.allDay,
+                                   originalStart, addMinutes(originalStart, 1), 1);
+    if (starts.empty())
+        return std::nullopt;
+    return occurrenceOf(appointment, originalStart, length);
+}
+
+Occurrence ruleOccurrence(const Appointment& appointment, const LocalDateTime& start) {
+    return occurrenceOf(appointment, start,
+                        wallMinutes(appointment.end) - wallMinutes(appointment.start));
+}
+
+} // namespace kelvaro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/schedule/appointment.h"
+
+#include <optional>
+#include <vector>
+
+namespace kelvaro {
+
+// The occurrences of the appointments that overlap [from, to): series expanded, deleted
+// occurrences left out, moved ones at their new time. An occurrence overlaps when it starts
+// before `to` and ends after `from`; one without length when it starts in the range.
+// Ordered by start, then by series.
+std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appointments,
+                                           const LocalDateTime& from, const LocalDateTime& to);
+
+// The days (1..31) of the month on which any occurrence lies, in order; an appointment over
+// several days marks each of them. For the month calendars beside the views.
+std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
+                                     int month);
+
+// The occurrence of a series (or the single appointment) the rule gave this original start,
+// with its exceptions applied; nothing when there is none or it was deleted.
+std::optional<Occurrence> occurrenceAt(const Appointment& appointment,
+                                       const LocalDateTime& originalStart);
+
+// The occurrence at a start the series' rule gave, exceptions not looked at: for callers
+// that expanded the rule and applied them already.
+Occurrence ruleOccurrence(const Appointment& appointment, const LocalDateTime& start);
+
+} // namespace kelvaro

@@ -1,0 +1,335 @@
+#include "core/schedule/recurrence.h"
+
+#include "core/error.h"
+#include "core/schedule/schedule_time.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <libical/ical.h>
+
+namespace kelvaro {
+
+namespace {
+
+// libical hands back the RSCALE name of a parsed rule in memory the caller frees; a rule
+// built here points at this constant instead, which libical only reads.
+char chineseScale[] = "CHINESE";
+
+// A rule parsed from text, owning what libical allocated for it.
+class ParsedRule final {
+public:
+    explicit ParsedRule(std::string_view text) {
+        const std::string terminated(text);
+        icalerror_clear_errno();
+        rule_ = icalrecurrencetype_from_string(terminated.c_str());
+        if (rule_.freq == ICAL_NO_RECURRENCE || text.empty())
+            throw Error("\"" + terminated + "\" is not a valid recurrence rule");
+    }
+    ~ParsedRule() { std::free(rule_.rscale); }
+    ParsedRule(const ParsedRule&) = delete;
+    ParsedRule& operator=(const ParsedRule&) = delete;
+
+    const icalrecurrencetype& get() const { return rule_; }
+
+private:
+    icalrecurrencetype rule_{};
+};
+
+std::string ruleText(icalrecurrencetype& rule) {
+    char* text = icalrecurrencetype_as_string_r(&rule);
+    if (text == nullptr)
+        throw Error("The recurrence cannot be written as a rule");
+    std::string result(text);
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+icaltimetype icalTime(const LocalDateTime& moment, bool allDay) {
+    icaltimetype time = icaltime_null_time();
+    time.year = moment.year;
+    time.month = moment.month;
+    time.day = moment.day;
+    if (allDay) {
+        time.is_date = 1;
+    } else {
+        time.hour = moment.hour;
+        time.minute = moment.minute;
+    }
+    return time;
+}
+
+LocalDateTime localTime(const icaltimetype& time) {
+    if (time.is_date)
+        return LocalDateTime{time.year, time.month, time.day, 0, 0, 0};
+    return LocalDateTime{time.year, time.month, time.day, time.hour, time.minute, 0};
+}
+
+// libical numbers weekdays from Sunday = 1; ours are ISO, Monday = 1.
+short icalWeekday(unsigned isoWeekday) {
+    return static_cast<short>(isoWeekday % 7 + 1);
+}
+
+unsigned isoWeekday(int icalWeekday) {
+    return icalWeekday == ICAL_SUNDAY_WEEKDAY ? 7u : static_cast<unsigned>(icalWeekday - 1);
+}
+
+// BYDAY's encoding: the weekday plus eight times the position, signed by the position.
+short encodedDay(unsigned isoDay, int position) {
+    const int magnitude = (position < 0 ? -position : position) * 8 + icalWeekday(isoDay);
+    return static_cast<short>(position < 0 ? -magnitude : magnitude);
+}
+
+short encodedMonth(int month, bool leap) {
+    return static_cast<short>(leap ? month + 0x1000 : month);
+}
+
+int countOf(const short* values, std::size_t capacity) {
+    std::size_t n = 0;
+    while (n < capacity && values[n] != ICAL_RECURRENCE_ARRAY_MAX)
+        ++n;
+    return static_cast<int>(n);
+}
+
+void require(bool condition, const char* what) {
+    if (!condition)
+        throw Error(what);
+}
+
+bool isLunar(Recurrence::Frequency frequency) {
+    return frequency == Recurrence::Frequency::LunarMonthly ||
+           frequency == Recurrence::Frequency::LunarYearly;
+}
+
+icaltimetype untilOf(const std::chrono::year_month_day& day, bool allDay) {
+    const LocalDateTime last{static_cast<int>(day.year()),
+                             static_cast<int>(static_cast<unsigned>(day.month())),
+                             static_cast<int>(static_cast<unsigned>(day.day())), 23, 59, 0};
+    icaltimetype until = icalTime(last, allDay);
+    if (!allDay)
+        until.second = 59;
+    return until;
+}
+
+} // namespace
+
+std::string toRule(const Recurrence& recurrence, bool allDay) {
+    using Frequency = Recurrence::Frequency;
+    const bool lunar = isLunar(recurrence.frequency);
+    require(recurrence.interval >= 1 && recurrence.interval <= 1000,
+            "The recurrence interval must be between 1 and 1000");
+
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.interval = static_cast<short>(recurrence.interval);
+    rule.week_start = ICAL_MONDAY_WEEKDAY;
+
+    switch (recurrence.frequency) {
+    case Frequency::Daily:
+        rule.freq = ICAL_DAILY_RECURRENCE;
+        break;
+    case Frequency::Weekly: {
+        rule.freq = ICAL_WEEKLY_RECURRENCE;
+        require(!recurrence.weekdays.empty(), "A weekly recurrence needs at least one weekday");
+        std::vector<unsigned> days = recurrence.weekdays;
+        std::sort(days.begin(), days.end());
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            require(days[i] >= 1 && days[i] <= 7, "A weekday must be between 1 and 7");
+            rule.by_day[i] = encodedDay(days[i], 0);
+        }
+        break;
+    }
+    case Frequency::Monthly:
+    case Frequency::Yearly:
+    case Frequency::LunarMonthly:
+    case Frequency::LunarYearly: {
+        const bool monthly = recurrence.frequency == Frequency::Monthly ||
+                             recurrence.frequency == Frequency::LunarMonthly;
+        rule.freq = monthly ? ICAL_MONTHLY_RECURRENCE : ICAL_YEARLY_RECURRENCE;
+        if (recurrence.weekOfMonth != 0 && !lunar) {
+            require(recurrence.weekOfMonth == -1 ||
+                        (recurrence.weekOfMonth >= 1 && recurrence.weekOfMonth <= 5),
+                    "The week of the month must be 1 to 5, or the last");
+            require(recurrence.weekday >= 1 && recurrence.weekday <= 7,
+                    "A weekday must be between 1 and 7");
+            rule.by_day[0] = encodedDay(recurrence.weekday, recurrence.weekOfMonth);
+        } else {
+            require(recurrence.weekOfMonth == 0, "A lunar recurrence falls on a day of the month");
+            const int last = lunar ? 30 : 31;
+            require(recurrence.dayOfMonth == -1 ||
+                        (recurrence.dayOfMonth >= 1 && recurrence.dayOfMonth <= last),
+                    lunar ? "The day of a lunar month must be between 1 and 30"
+                          : "The day of the month must be between 1 and 31, or the last");
+            rule.by_month_day[0] = static_cast<short>(recurrence.dayOfMonth);
+        }
+        if (!monthly) {
+            require(recurrence.month >= 1 && recurrence.month <= 12,
+                    "The month must be between 1 and 12");
+            require(!recurrence.leapMonth || lunar, "Only a lunar month can be a leap month");
+            rule.by_month[0] = encodedMonth(recurrence.month, recurrence.leapMonth);
+        }
+        if (lunar) {
+            rule.rscale = chineseScale;
+            rule.skip = ICAL_SKIP_BACKWARD;
+        }
+        break;
+    }
+    }
+
+    switch (recurrence.ending) {
+    case Recurrence::Ending::Never:
+        break;
+    case Recurrence::Ending::AfterCount:
+        require(recurrence.count >= 1, "A recurrence that ends after a number of times needs one");
+        rule.count = recurrence.count;
+        break;
+    case Recurrence::Ending::OnDate:
+        require(recurrence.until.ok(), "The recurrence's last day is not a valid date");
+        rule.until = untilOf(recurrence.until, allDay);
+        break;
+    }
+    return ruleText(rule);
+}
+
+std::optional<Recurrence> recurrenceFromRule(std::string_view text, const LocalDateTime& start) {
+    const ParsedRule parsed(text);
+    // A rule may leave the day, weekday or month to the series' start ("FREQ=YEARLY" is a
+    // birthday); the dialog's type names them, so they are filled in from the start.
+    icalrecurrencetype rule = parsed.get();
+    if (rule.rscale == nullptr) {
+        const bool noDays = rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX;
+        const bool noMonthDays = rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX;
+        const bool noMonths = rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX;
+        if (rule.freq == ICAL_WEEKLY_RECURRENCE && noDays) {
+            rule.by_day[0] = encodedDay(start.isoWeekday(), 0);
+            rule.by_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+        }
+        if ((rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE) &&
+            noDays && noMonthDays) {
+            rule.by_month_day[0] = static_cast<short>(start.day);
+            rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+        }
+        if (rule.freq == ICAL_YEARLY_RECURRENCE && noMonths) {
+            rule.by_month[0] = static_cast<short>(start.month);
+            rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
+        }
+    }
+
+    Recurrence recurrence;
+    const bool lunar = rule.rscale != nullptr;
+    if (lunar && std::string_view(rule.rscale) != "CHINESE" &&
+        std::string_view(rule.rscale) != "chinese")
+        return std::nullopt;
+    const int days = countOf(rule.by_day, ICAL_BY_DAY_SIZE);
+    const int monthDays = countOf(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const int months = countOf(rule.by_month, ICAL_BY_MONTH_SIZE);
+
+    recurrence.interval = rule.interval;
+    switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        recurrence.frequency = Recurrence::Frequency::Daily;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        recurrence.frequency = Recurrence::Frequency::Weekly;
+        for (int i = 0; i < days; ++i) {
+            if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
+                return std::nullopt;
+            recurrence.weekdays.push_back(
+                isoWeekday(icalrecurrencetype_day_day_of_week(rule.by_day[i])));
+        }
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        recurrence.frequency = lunar ? Recurrence::Frequency::LunarMonthly
+                                     : Recurrence::Frequency::Monthly;
+        break;
+    case ICAL_YEARLY_RECURRENCE:
+        recurrence.frequency =
+            lunar ? Recurrence::Frequency::LunarYearly : Recurrence::Frequency::Yearly;
+        if (months != 1)
+            return std::nullopt;
+        recurrence.month = icalrecurrencetype_month_month(rule.by_month[0]);
+        recurrence.leapMonth = icalrecurrencetype_month_is_leap(rule.by_month[0]) != 0;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE) {
+        if (days == 1 && monthDays == 0 && !lunar) {
+            recurrence.weekOfMonth = icalrecurrencetype_day_position(rule.by_day[0]);
+            recurrence.weekday = isoWeekday(icalrecurrencetype_day_day_of_week(rule.by_day[0]));
+        } else if (days == 0 && monthDays == 1) {
+            recurrence.dayOfMonth = rule.by_month_day[0];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (rule.count > 0) {
+        recurrence.ending = Recurrence::Ending::AfterCount;
+        recurrence.count = rule.count;
+    } else if (!icaltime_is_null_time(rule.until)) {
+        recurrence.ending = Recurrence::Ending::OnDate;
+        recurrence.until = std::chrono::year{rule.until.year} /
+                           std::chrono::month{static_cast<unsigned>(rule.until.month)} /
+                           std::chrono::day{static_cast<unsigned>(rule.until.day)};
+    }
+
+    // Whatever this type cannot hold (BYSETPOS, BYHOUR, a week start other than Monday, a
+    // lunar rule that skips missing days...) shows as a difference once written back.
+    try {
+        const bool allDay = rule.until.is_date != 0;
+        const ParsedRule again(toRule(recurrence, allDay));
+        icalrecurrencetype mine = again.get();
+        icalrecurrencetype theirs = rule;
+        // The until time of a timed rule is written as the end of its day; any time on the
+        // same day ends the series at the same occurrence for the dialog's purposes.
+        theirs.until = mine.until;
+        if (ruleText(mine) != ruleText(theirs))
+            return std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return recurrence;
+}
+
+void checkRule(std::string_view text, const LocalDateTime& start, bool allDay) {
+    const ParsedRule parsed(text);
+    icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
+    if (iterator == nullptr)
+        throw Error("The recurrence rule \"" + std::string(text) + "\" gives no dates");
+    icalrecur_iterator_free(iterator);
+}
+
+std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime& start,
+                                      bool allDay, const LocalDateTime& from,
+                                      const LocalDateTime& to, std::size_t limit) {
+    std::vector<LocalDateTime> starts;
+    if (limit == 0 || !(from < to))
+        return starts;
+    const ParsedRule parsed(text);
+    icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
+    if (iterator == nullptr)
+        return starts;
+    // Jumping ahead saves walking years of a long series; libical refuses it for a counted
+    // rule, whose occurrences must then be counted from the start.
+    if (start < from)
+        icalrecur_iterator_set_start(iterator, icalTime(from, allDay));
+
+    const bool startIncluded = !(start < from) && start < to;
+    if (startIncluded)
+        starts.push_back(start);
+    while (starts.size() < limit) {
+        const icaltimetype next = icalrecur_iterator_next(iterator);
+        if (icaltime_is_null_time(next))
+            break;
+        const LocalDateTime moment = localTime(next);
+        if (!(moment < to))
+            break;
+        if (moment < from || (startIncluded && moment == start))
+            continue;
+        starts.push_back(moment);
+    }
+    icalrecur_iterator_free(iterator);
+    return starts;
+}
+
+} // namespace kelvaro
