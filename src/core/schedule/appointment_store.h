@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/schedule/appointment.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvaro {
+
+class ScheduleDatabase;
+
+// What an import did: series and single appointments added, and those left out because
+// their UID is in the store already.
+struct ImportCounts {
+    std::size_t added = 0;
+    std::size_t skipped = 0;
+
+    bool operator==(const ImportCounts&) const = default;
+};
+
+// The appointments file (a SQLite database) and its appointments in memory.
+//
+// Every change is written at once in its own transaction, so a crash loses nothing that was
+// entered; save() has nothing left to write. A file that fails to load (not a database,
+// damaged, or from a newer version of the program) is reported, opened read-only and never
+// written in this run, not even its journal: the appointments that could not be read are
+// still in it for the version or the repair that can read them.
+class AppointmentStore final {
+public:
+    enum class State {
+        NotLoaded,
+        Loaded,   // read, and every change is written
+        ReadOnly, // shown as read, but nothing may change: the file failed to load, or
+                  // cannot be written
+    };
+
+    // The schema this version writes; a file with a larger user_version is refused.
+    static constexpr int schemaVersion = 1;
+
+    explicit AppointmentStore(std::filesystem::path file);
+    ~AppointmentStore();
+    AppointmentStore(const AppointmentStore&) = delete;
+    AppointmentStore& operator=(const AppointmentStore&) = delete;
+
+    // Reads every appointment. A missing file is created with an empty schema; an older
+    // schema is brought forward. A file that cannot be used throws an Error naming it and
+    // saying why, and leaves the store empty or with what was read, read-only.
+    void load();
+
+    // Nothing is ever pending: true when the file holds every appointment shown, false when
+    // this run may not write it (its save is skipped, not failed).
+    bool save() const { return writable(); }
+
+    State state() const { return state_; }
+    bool writable() const { return state_ == State::Loaded; }
+    const std::filesystem::path& file() const { return file_; }
+    // Why the file is read-only, in the words of the load's Error; empty when it is not.
+    const std::string& failure() const { return failure_; }
+
+    // In the order they were added.
+    const std::vector<Appointment>& appointments() const { return appointments_; }
+    const Appointment* find(std::string_view uid) const;
+
+    // Adds the appointment, with a new UID when it has none; returns its UID. Every change
+    // throws an Error when the store is read-only, the appointment is not valid (see
+    // checkAppointment), or the write fails; the store is then as it was.
+    std::string add(Appointment appointment);
+    // Replaces the appointment of the same UID, exceptions included.
+    void change(const Appointment& appointment);
+    // Removes the appointment and every exception of it; an unknown UID changes nothing.
+    void remove(std::string_view uid);
+    // Removes one occurrence from a series.
+    void deleteOccurrence(std::string_view uid, const LocalDateTime& originalStart);
+    // Gives one occurrence of a series its own time or details; `moved` replaces an earlier
+    // change of the same occurrence.
+    void moveOccurrence(std::string_view uid, const MovedOccurrence& moved);
+    // Adds, in one transaction, those appointments whose UID the store does not hold yet;
+    // all or none are written.
+    ImportCounts importAppointments(std::vector<Appointment> appointments);
+
+private:
+    void requireWritable() const;
+    void failLoad(const std::string& reason);
+    void readAll(ScheduleDatabase& database);
+    void replaceInMemory(const Appointment& appointment);
+
+    std::filesystem::path file_;
+    std::unique_ptr<ScheduleDatabase> database_;
+    State state_ = State::NotLoaded;
+    std::string failure_;
+    std::vector<Appointment> appointments_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+// Throws an Error in plain words when the appointment may not be stored: a date that does
+// not exist, an end before the start, an all-day appointment with a time or without a whole
+// day, a negative label or advance time, an invalid or empty recurrence rule, exceptions on
+// an appointment that does not recur.
+void checkAppointment(const Appointment& appointment);
+
+// A new UID, unique without asking anyone: 128 random bits and the program's name.
+std::string newAppointmentUid();
+
+} // namespace kelvaro
