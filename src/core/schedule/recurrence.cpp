@@ -1,5 +1,7 @@
 #include "core/schedule/recurrence.h"
 
+#include "core/calendar/conversion_error.h"
+#include "core/calendar/lunar_calendar.h"
 #include "core/error.h"
 #include "core/schedule/schedule_time.h"
 
@@ -291,6 +293,116 @@ std::optional<Recurrence> recurrenceFromRule(std::string_view text, const LocalD
     return recurrence;
 }
 
+namespace {
+
+// The solar day of a lunar date, its day moved back to the month's last when the month is
+// shorter (RFC 7529's SKIP=BACKWARD); nothing outside the lunar tables.
+std::optional<std::chrono::sys_days> solarDayOf(int year, int month, bool leap, int day) {
+    CalendarDate lunar;
+    lunar.year = year;
+    lunar.month = month;
+    lunar.isLeap = leap;
+    for (lunar.day = day; lunar.day >= std::min(day, 29); --lunar.day) {
+        try {
+            return std::chrono::sys_days{std::chrono::year{1900} / 1 / 31} +
+                   std::chrono::days{lunarDaysFromBase(lunar)};
+        } catch (const ConversionError&) {
+            // A 30th the month lacks: the 29th is tried next.
+        }
+    }
+    return std::nullopt;
+}
+
+int leapMonthOf(int year) {
+    return daysOfMonthes().loadYear(year - 1900);
+}
+
+// Lunar rules are expanded by the program's own lunar tables, the ones its anniversaries
+// use. libical takes its lunar dates from ICU's astronomical calendar, which puts a few new
+// moons a day away from the published tables (New Year 2027 and 2030 among them), and
+// version 3.0 misplaces yearly lunar rules with an interval; the rule text stays RFC 7529
+// all the same. Empty when the start is outside the tables (lunar 1900..2049).
+std::vector<LocalDateTime> expandLunar(const Recurrence& rule, const LocalDateTime& start,
+                                       bool allDay, const LocalDateTime& from,
+                                       const LocalDateTime& to, std::size_t limit) {
+    std::vector<LocalDateTime> starts;
+    CalendarDate solar;
+    solar.year = start.year;
+    solar.month = start.month;
+    solar.day = start.day;
+    CalendarDate first;
+    if (!solarToLunar(solar, first))
+        return starts;
+    const auto at = [&](std::chrono::sys_days day) {
+        const std::chrono::year_month_day ymd{day};
+        LocalDateTime moment{static_cast<int>(ymd.year()),
+                             static_cast<int>(static_cast<unsigned>(ymd.month())),
+                             static_cast<int>(static_cast<unsigned>(ymd.day())), 0, 0, 0};
+        if (!allDay) {
+            moment.hour = start.hour;
+            moment.minute = start.minute;
+        }
+        return moment;
+    };
+    std::optional<LocalDateTime> until;
+    if (rule.ending == Recurrence::Ending::OnDate)
+        until = LocalDateTime{static_cast<int>(rule.until.year()),
+                              static_cast<int>(static_cast<unsigned>(rule.until.month())),
+                              static_cast<int>(static_cast<unsigned>(rule.until.day())), 23, 59,
+                              59};
+    const int day = rule.dayOfMonth == -1 ? 30 : rule.dayOfMonth;
+    const bool yearly = rule.frequency == Recurrence::Frequency::LunarYearly;
+
+    // The periods in calendar order: a year, or a month with the leap month counted as one.
+    int year = first.year;
+    int month = first.month;
+    bool leap = first.isLeap;
+    int made = 0;
+    bool startMade = false;
+    while (year <= 2049) {
+        std::optional<std::chrono::sys_days> date;
+        if (yearly) {
+            const bool hasLeap = rule.leapMonth && leapMonthOf(year) == rule.month;
+            date = solarDayOf(year, rule.month, hasLeap, day);
+        } else {
+            date = solarDayOf(year, month, leap, day);
+        }
+        if (date) {
+            const LocalDateTime moment = at(*date);
+            if (!(moment < start)) {
+                if ((until && *until < moment) || !(moment < to))
+                    break;
+                if (rule.ending == Recurrence::Ending::AfterCount && made == rule.count)
+                    break;
+                ++made;
+                startMade = startMade || moment == start;
+                if (!(moment < from))
+                    starts.push_back(moment);
+            }
+        }
+        for (int step = 0; step < rule.interval; ++step) {
+            if (yearly) {
+                ++year;
+            } else if (!leap && leapMonthOf(year) == month) {
+                leap = true;
+            } else {
+                leap = false;
+                if (++month > 12) {
+                    month = 1;
+                    ++year;
+                }
+            }
+        }
+    }
+    if (!startMade && !(start < from) && start < to)
+        starts.insert(starts.begin(), start);
+    if (starts.size() > limit)
+        starts.resize(limit);
+    return starts;
+}
+
+} // namespace
+
 void checkRule(std::string_view text, const LocalDateTime& start, bool allDay) {
     const ParsedRule parsed(text);
     icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
@@ -306,6 +418,9 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     if (limit == 0 || !(from < to))
         return starts;
     const ParsedRule parsed(text);
+    if (parsed.get().rscale != nullptr)
+        if (const auto lunar = recurrenceFromRule(text, start))
+            return expandLunar(*lunar, start, allDay, from, to, limit);
     icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
     if (iterator == nullptr)
         return starts;
