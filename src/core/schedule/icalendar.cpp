@@ -213,8 +213,9 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
         xValue(event, busyStatusProperty).empty())
         fields.showTimeAs = ShowTimeAs::Tentative;
 
+    // Every event, a moved occurrence too, carries its own alarm or has none.
+    fields.reminder = false;
     if (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
-        fields.reminder = false;
         if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
             const icaltriggertype when = icalproperty_get_trigger(trigger);
             std::optional<LocalDateTime> moment;
