@@ -1,0 +1,102 @@
+#include "core/schedule/appointment_reminders.h"
+#include "schedule_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::appointment;
+using testing::at;
+
+Appointment withReminder(Appointment a, int minutes) {
+    a.reminder = true;
+    a.reminderMinutes = minutes;
+    return a;
+}
+
+// A dentist's appointment at 10:00 on 1 May, reminded 15 minutes before; a daily 08:00
+// walk from 1 May, reminded half an hour before, its 2 May deleted and its 4 May moved to
+// 09:00 with a reminder 5 minutes before; and a meeting without a reminder.
+std::vector<Appointment> day() {
+    Appointment walk = withReminder(
+        appointment("walk", "Walk", at(2024, 5, 1, 8), at(2024, 5, 1, 9), "FREQ=DAILY"), 30);
+    walk.deletedOccurrences = {at(2024, 5, 2, 8)};
+    MovedOccurrence later{at(2024, 5, 4, 8), walk};
+    later.fields.start = at(2024, 5, 4, 9);
+    later.fields.end = at(2024, 5, 4, 10);
+    later.fields.reminderMinutes = 5;
+    walk.movedOccurrences = {later};
+    return {withReminder(appointment("dentist", "Dentist", at(2024, 5, 1, 10),
+                                     at(2024, 5, 1, 11)),
+                         15),
+            walk, appointment("meeting", "Meeting", at(2024, 5, 1, 9), at(2024, 5, 1, 10))};
+}
+
+TEST(NextReminder, IsTheFirstMomentAfterTheGivenOne) {
+    const auto all = day();
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 7)), at(2024, 5, 1, 7, 30));
+    // Handled up to 07:30: the dentist comes next, then the walk of the 3rd (the 2nd's is
+    // deleted), then the moved one at its own time.
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 7, 30)), at(2024, 5, 1, 9, 45));
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 9, 45)), at(2024, 5, 3, 7, 30));
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 3, 7, 30)), at(2024, 5, 4, 8, 55));
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 4, 8, 55)), at(2024, 5, 5, 7, 30));
+}
+
+TEST(NextReminder, AnAcknowledgedOccurrenceDoesNotComeAgain) {
+    const auto all = day();
+    // The walk's reminder was shown and snoozed; its snooze is the caller's.
+    const std::set<OccurrenceKey> shown{{"walk", at(2024, 5, 1, 8)}};
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 7), shown), at(2024, 5, 1, 9, 45));
+    const std::set<OccurrenceKey> both{{"walk", at(2024, 5, 1, 8)},
+                                       {"dentist", at(2024, 5, 1, 10)},
+                                       {"walk", at(2024, 5, 3, 8)},
+                                       {"walk", at(2024, 5, 4, 8)}};
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 7), both), at(2024, 5, 5, 7, 30));
+}
+
+TEST(NextReminder, SecondsOfTheGivenMomentDoNotRepeatTheMinute) {
+    const auto all = day();
+    EXPECT_EQ(nextReminderMoment(all, LocalDateTime{2024, 5, 1, 7, 30, 20}),
+              at(2024, 5, 1, 9, 45));
+}
+
+TEST(NextReminder, NothingWhenNoReminderIsLeft) {
+    std::vector<Appointment> all{withReminder(
+        appointment("course", "Course", at(2024, 5, 1, 8), at(2024, 5, 1, 9), "FREQ=DAILY;COUNT=2"),
+        10)};
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 2, 7, 50)), std::nullopt);
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 5, 1, 7, 50)), at(2024, 5, 2, 7, 50));
+    all[0].reminder = false;
+    EXPECT_EQ(nextReminderMoment(all, at(2024, 4, 1)), std::nullopt);
+}
+
+TEST(DueReminders, ThoseMissedWhileOffComeTogetherInOrder) {
+    const auto all = day();
+    // Off from 30 April 23:00 until 4 May 08:55, the moment the moved walk's reminder falls due.
+    const auto due = dueReminders(all, at(2024, 4, 30, 23), at(2024, 5, 4, 8, 55));
+    std::vector<std::pair<LocalDateTime, OccurrenceKey>> got;
+    for (const DueReminder& reminder : due)
+        got.emplace_back(reminder.moment, reminder.occurrence.key);
+    EXPECT_EQ(got, (std::vector<std::pair<LocalDateTime, OccurrenceKey>>{
+                       {at(2024, 5, 1, 7, 30), {"walk", at(2024, 5, 1, 8)}},
+                       {at(2024, 5, 1, 9, 45), {"dentist", at(2024, 5, 1, 10)}},
+                       {at(2024, 5, 3, 7, 30), {"walk", at(2024, 5, 3, 8)}},
+                       {at(2024, 5, 4, 8, 55), {"walk", at(2024, 5, 4, 8)}},
+                   }));
+    EXPECT_EQ(due[3].occurrence.fields.start, at(2024, 5, 4, 9));
+    EXPECT_TRUE(due[3].occurrence.moved);
+}
+
+TEST(DueReminders, TheRangeExcludesItsStartAndIncludesItsEnd) {
+    const auto all = day();
+    EXPECT_TRUE(dueReminders(all, at(2024, 5, 1, 7, 30), at(2024, 5, 1, 9, 44)).empty());
+    EXPECT_EQ(dueReminders(all, at(2024, 5, 1, 7, 30), at(2024, 5, 1, 9, 45)).size(), 1u);
+    const std::set<OccurrenceKey> shown{{"dentist", at(2024, 5, 1, 10)}};
+    EXPECT_TRUE(dueReminders(all, at(2024, 5, 1, 7, 30), at(2024, 5, 1, 9, 45), shown).empty());
+}
+
+} // namespace
+} // namespace kelvaro

@@ -1,0 +1,301 @@
+#include "core/error.h"
+#include "core/schedule/appointment_store.h"
+#include "schedule_test_support.h"
+#include "support/temp_folder.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::appointment;
+using testing::at;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+
+// Every field away from its default, a series with both kinds of exception, and an all-day
+// appointment.
+std::vector<Appointment> everyField() {
+    Appointment series = appointment("series@example.com", "Team review", at(2024, 3, 4, 9, 30),
+                                     at(2024, 3, 4, 10, 45), "FREQ=WEEKLY;BYDAY=MO;COUNT=10");
+    series.location = "Room 4350, \"north\" wing";
+    series.label = 7;
+    series.showTimeAs = ShowTimeAs::Tentative;
+    series.reminder = true;
+    series.reminderMinutes = 25;
+    series.message = "Agenda:\r\n1. numbers\n2. 数字; 'quotes' -- and ; DROP TABLE appointment;";
+    series.deletedOccurrences = {at(2024, 3, 11, 9, 30)};
+    MovedOccurrence moved{at(2024, 3, 18, 9, 30), series};
+    moved.fields.start = at(2024, 3, 19, 14);
+    moved.fields.end = at(2024, 3, 19, 15);
+    moved.fields.subject = "Team review (moved)";
+    moved.fields.showTimeAs = ShowTimeAs::OutOfOffice;
+    moved.fields.reminder = false;
+    series.movedOccurrences = {moved};
+
+    Appointment holiday = appointment("holiday", "Holiday", at(2024, 7, 1), at(2024, 7, 15));
+    holiday.allDay = true;
+    holiday.showTimeAs = ShowTimeAs::Free;
+    return {series, holiday};
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class AppointmentStoreTest : public ::testing::Test {
+protected:
+    fs::path file() const { return folder_ / "sched.db"; }
+
+    // A store of the two appointments of everyField, closed again.
+    void writeStore() {
+        AppointmentStore store(file());
+        store.load();
+        for (const Appointment& a : everyField())
+            store.add(a);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(AppointmentStoreTest, EveryFieldSurvivesClosingAndOpeningAgain) {
+    writeStore();
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_TRUE(reopened.writable());
+    EXPECT_EQ(reopened.appointments(), everyField());
+}
+
+TEST_F(AppointmentStoreTest, ChangesAndRemovalsAreInTheFileAtOnce) {
+    writeStore();
+    {
+        AppointmentStore store(file());
+        store.load();
+        Appointment changed = everyField()[1];
+        changed.subject = "Longer holiday";
+        changed.end = at(2024, 7, 22);
+        store.change(changed);
+        store.deleteOccurrence("series@example.com", at(2024, 3, 25, 9, 30));
+        MovedOccurrence moved{at(2024, 4, 1, 9, 30), everyField()[0]};
+        moved.fields.start = at(2024, 4, 2, 9, 30);
+        moved.fields.end = at(2024, 4, 2, 10, 45);
+        store.moveOccurrence("series@example.com", moved);
+        // Deleting a moved occurrence leaves only the deletion.
+        store.deleteOccurrence("series@example.com", at(2024, 3, 18, 9, 30));
+        // No save(): nothing may depend on one.
+    }
+    AppointmentStore reopened(file());
+    reopened.load();
+    ASSERT_EQ(reopened.appointments().size(), 2u);
+    const Appointment* series = reopened.find("series@example.com");
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->deletedOccurrences,
+              (std::vector{at(2024, 3, 11, 9, 30), at(2024, 3, 25, 9, 30), at(2024, 3, 18, 9, 30)}));
+    ASSERT_EQ(series->movedOccurrences.size(), 1u);
+    EXPECT_EQ(series->movedOccurrences[0].fields.start, at(2024, 4, 2, 9, 30));
+    EXPECT_EQ(reopened.find("holiday")->subject, "Longer holiday");
+
+    reopened.remove("holiday");
+    AppointmentStore third(file());
+    third.load();
+    EXPECT_EQ(third.find("holiday"), nullptr);
+    EXPECT_EQ(third.appointments().size(), 1u);
+}
+
+TEST_F(AppointmentStoreTest, ANewAppointmentGetsAUniqueUid) {
+    AppointmentStore store(file());
+    store.load();
+    Appointment plain = appointment("", "Call", at(2024, 1, 1, 9), at(2024, 1, 1, 9, 30));
+    const std::string first = store.add(plain);
+    const std::string second = store.add(plain);
+    EXPECT_NE(first, second);
+    EXPECT_THAT(first, ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                               "[0-9a-f]{12}@kelvaro"));
+    plain.uid = first;
+    EXPECT_THROW(store.add(plain), Error);
+    EXPECT_EQ(store.appointments().size(), 2u);
+}
+
+TEST_F(AppointmentStoreTest, AnInvalidAppointmentIsRefusedAndNotWritten) {
+    AppointmentStore store(file());
+    store.load();
+    std::vector<Appointment> wrong(8, appointment("x", "X", at(2024, 1, 1, 9), at(2024, 1, 1, 10)));
+    wrong[0].end = at(2024, 1, 1, 8);                                 // ends before it starts
+    wrong[1].start = at(2023, 2, 29, 9);                              // no such day
+    wrong[2].allDay = true;                                           // all day at 09:00
+    wrong[3].rule = "FREQ=NEVER";                                     // no rule
+    wrong[4].deletedOccurrences = {at(2024, 1, 1, 9)};                // exception, no series
+    wrong[5].reminderMinutes = -5;                                    // reminder after start
+    wrong[6].rule = "FREQ=DAILY";                                     // two exceptions
+    wrong[6].deletedOccurrences = {at(2024, 1, 2, 9), at(2024, 1, 2, 9)};
+    wrong[7].label = -1;
+    for (const Appointment& a : wrong)
+        EXPECT_THROW(store.add(a), Error) << a.start.day;
+    EXPECT_THROW(store.deleteOccurrence("x", at(2024, 1, 1, 9)), Error); // unknown series
+
+    const Appointment series =
+        appointment("daily", "Daily", at(2024, 1, 1, 9), at(2024, 1, 1, 10), "FREQ=DAILY");
+    store.add(series);
+    // The rule gives no occurrence at 10:00.
+    EXPECT_THROW(store.deleteOccurrence("daily", at(2024, 1, 2, 10)), Error);
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.appointments(), std::vector{series});
+}
+
+TEST_F(AppointmentStoreTest, AMissingFileIsCreatedWithItsSchema) {
+    AppointmentStore store(file());
+    store.load();
+    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_TRUE(store.writable());
+    EXPECT_TRUE(store.save());
+    EXPECT_TRUE(store.appointments().empty());
+    // The header says SQLite, schema version 1.
+    const std::string bytes = readBytes(file());
+    EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(bytes.substr(60, 4), std::string("\0\0\0\1", 4));
+}
+
+TEST_F(AppointmentStoreTest, AnEmptyFileBecomesAnEmptyStore) {
+    writeBytes(file(), "");
+    AppointmentStore store(file());
+    store.load();
+    EXPECT_TRUE(store.writable());
+    store.add(everyField()[1]);
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.appointments().size(), 1u);
+}
+
+TEST_F(AppointmentStoreTest, AFileThatCannotBeCreatedIsReportedAndNothingCanBeAdded) {
+    AppointmentStore store(folder_ / "no-such-folder" / "sched.db");
+    try {
+        store.load();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot create file \""));
+    }
+    EXPECT_FALSE(store.save());
+    EXPECT_THROW(store.add(everyField()[1]), Error);
+}
+
+struct BadFile {
+    const char* name;
+    // Turns the written store into the bad file.
+    void (*spoil)(const fs::path& file, std::string& bytes);
+    const char* reason;
+};
+
+void setHeaderWord(std::string& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+class UnreadableFile : public AppointmentStoreTest,
+                       public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(UnreadableFile, IsReportedLeftByteForByteAndNeverWritten) {
+    writeStore();
+    std::string bytes = readBytes(file());
+    GetParam().spoil(file(), bytes);
+    writeBytes(file(), bytes);
+    const auto before = filesIn(folder_.path());
+
+    AppointmentStore store(file());
+    try {
+        store.load();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot read file \"" + file().string() + "\". "));
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+        EXPECT_EQ(store.failure(), e.what());
+    }
+    EXPECT_EQ(store.state(), AppointmentStore::State::ReadOnly);
+    EXPECT_FALSE(store.save());
+    EXPECT_THROW(store.add(everyField()[1]), Error);
+    EXPECT_THROW(store.remove("holiday"), Error);
+    EXPECT_THROW(store.importAppointments(everyField()), Error);
+    EXPECT_EQ(readBytes(file()), bytes);
+    // No journal, no write-ahead log, nothing beside it.
+    EXPECT_EQ(filesIn(folder_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFile,
+    ::testing::Values(
+        BadFile{"NotADatabase",
+                [](const fs::path&, std::string& bytes) {
+                    bytes = std::string(8192, 'x') + "\nThis is a letter, not appointments.\n";
+                },
+                "It is not a SQLite database."},
+        BadFile{"DamagedPages",
+                [](const fs::path&, std::string& bytes) {
+                    // Every page after the schema's is overwritten: the tables' b-trees are
+                    // no more.
+                    const std::size_t page = (std::size_t(std::uint8_t(bytes[16])) << 8) |
+                                             std::uint8_t(bytes[17]);
+                    for (std::size_t i = page; i < bytes.size(); ++i)
+                        bytes[i] = static_cast<char>(0xA5);
+                },
+                "It is damaged"},
+        BadFile{"FromANewerVersion",
+                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 60, 2); },
+                "newer version of Kelvaro (schema 2; this version reads up to 1)"},
+        BadFile{"AnotherProgramsDatabase",
+                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 68, 0x12345678); },
+                "another kind"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppointmentStoreTest, AFileThatMayNotBeWrittenIsShownButCannotBeChanged) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    writeStore();
+    const std::string bytes = readBytes(file());
+    fs::permissions(file(), fs::perms::owner_read);
+    AppointmentStore store(file());
+    try {
+        store.load();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Cannot write file \"" + file().string() + "\". "));
+    }
+    EXPECT_EQ(store.appointments(), everyField());
+    EXPECT_FALSE(store.writable());
+    EXPECT_THROW(store.add(everyField()[1]), Error);
+    EXPECT_EQ(readBytes(file()), bytes);
+}
+
+TEST_F(AppointmentStoreTest, ImportAddsNewUidsAndSkipsKnownOnesInOneGo) {
+    writeStore();
+    AppointmentStore store(file());
+    store.load();
+    std::vector<Appointment> incoming = everyField();
+    incoming[1].subject = "Holiday from the file";
+    incoming.push_back(appointment("new", "New", at(2024, 8, 1, 9), at(2024, 8, 1, 10)));
+    incoming.push_back(appointment("new", "Twice in the file", at(2024, 8, 2, 9), at(2024, 8, 2, 10)));
+    EXPECT_EQ(store.importAppointments(incoming), (ImportCounts{1, 3}));
+    EXPECT_EQ(store.find("holiday")->subject, "Holiday");
+    EXPECT_EQ(store.find("new")->subject, "New");
+
+    // One bad event and none is added.
+    std::vector<Appointment> withBad{appointment("a", "A", at(2024, 9, 1, 9), at(2024, 9, 1, 10)),
+                                     appointment("b", "B", at(2024, 9, 1, 9), at(2024, 9, 1, 8))};
+    EXPECT_THROW(store.importAppointments(withBad), Error);
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.appointments().size(), 3u);
+    EXPECT_EQ(reopened.find("a"), nullptr);
+}
+
+} // namespace
+} // namespace kelvaro

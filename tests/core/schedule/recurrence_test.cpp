@@ -1,0 +1,338 @@
+#include "core/calendar/lunar_calendar.h"
+#include "core/error.h"
+#include "core/schedule/occurrences.h"
+#include "core/schedule/recurrence.h"
+#include "core/schedule/schedule_time.h"
+#include "schedule_test_support.h"
+
+#include <chrono>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::appointment;
+using testing::at;
+using testing::ScopedZone;
+using Frequency = Recurrence::Frequency;
+using Ending = Recurrence::Ending;
+namespace chr = std::chrono;
+
+Recurrence pattern(Frequency frequency, auto&&... setters) {
+    Recurrence recurrence;
+    recurrence.frequency = frequency;
+    (setters(recurrence), ...);
+    return recurrence;
+}
+
+struct RuleCase {
+    const char* name;
+    Recurrence recurrence;
+    bool allDay;
+    const char* rule;
+    LocalDateTime start; // a start the rule gives, for reading the rule back
+};
+
+class PatternAsRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(PatternAsRule, IsWrittenAsThisRuleAndReadBackUnchanged) {
+    const RuleCase& c = GetParam();
+    EXPECT_EQ(toRule(c.recurrence, c.allDay), c.rule);
+    EXPECT_EQ(recurrenceFromRule(c.rule, c.start), c.recurrence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PatternAsRule,
+    ::testing::Values(
+        RuleCase{"EveryOtherDay", pattern(Frequency::Daily, [](auto& r) { r.interval = 2; }),
+                 false, "FREQ=DAILY;INTERVAL=2", at(2024, 1, 1, 9)},
+        RuleCase{"MondayWednesdayFriday",
+                 pattern(Frequency::Weekly, [](auto& r) { r.weekdays = {1, 3, 5}; }), false,
+                 "FREQ=WEEKLY;BYDAY=MO,WE,FR", at(2024, 1, 1, 9)},
+        RuleCase{"SundayEveryThirdWeekTenTimes",
+                 pattern(Frequency::Weekly,
+                         [](auto& r) {
+                             r.weekdays = {7};
+                             r.interval = 3;
+                             r.ending = Ending::AfterCount;
+                             r.count = 10;
+                         }),
+                 false, "FREQ=WEEKLY;COUNT=10;INTERVAL=3;BYDAY=SU", at(2024, 1, 7, 9)},
+        RuleCase{"FifteenthOfTheMonth",
+                 pattern(Frequency::Monthly, [](auto& r) { r.dayOfMonth = 15; }), false,
+                 "FREQ=MONTHLY;BYMONTHDAY=15", at(2024, 1, 15, 9)},
+        RuleCase{"LastDayOfTheMonth",
+                 pattern(Frequency::Monthly, [](auto& r) { r.dayOfMonth = -1; }), true,
+                 "FREQ=MONTHLY;BYMONTHDAY=-1", at(2024, 1, 31)},
+        RuleCase{"SecondTuesday",
+                 pattern(Frequency::Monthly,
+                         [](auto& r) {
+                             r.weekOfMonth = 2;
+                             r.weekday = 2;
+                         }),
+                 false, "FREQ=MONTHLY;BYDAY=2TU", at(2024, 1, 9, 18)},
+        RuleCase{"LastFridayUntilADay",
+                 pattern(Frequency::Monthly,
+                         [](auto& r) {
+                             r.weekOfMonth = -1;
+                             r.weekday = 5;
+                             r.ending = Ending::OnDate;
+                             r.until = chr::year{2024} / 12 / 31;
+                         }),
+                 false, "FREQ=MONTHLY;UNTIL=20241231T235959;BYDAY=-1FR", at(2024, 1, 26, 16)},
+        RuleCase{"FourthThursdayOfNovember",
+                 pattern(Frequency::Yearly,
+                         [](auto& r) {
+                             r.month = 11;
+                             r.weekOfMonth = 4;
+                             r.weekday = 4;
+                         }),
+                 true, "FREQ=YEARLY;BYDAY=4TH;BYMONTH=11", at(2024, 11, 28)},
+        RuleCase{"AllDayYearlyUntilADate",
+                 pattern(Frequency::Yearly,
+                         [](auto& r) {
+                             r.month = 3;
+                             r.dayOfMonth = 15;
+                             r.ending = Ending::OnDate;
+                             r.until = chr::year{2030} / 3 / 15;
+                         }),
+                 true, "FREQ=YEARLY;UNTIL=20300315;BYMONTHDAY=15;BYMONTH=3", at(2024, 3, 15)},
+        RuleCase{"MidAutumn",
+                 pattern(Frequency::LunarYearly,
+                         [](auto& r) {
+                             r.month = 8;
+                             r.dayOfMonth = 15;
+                         }),
+                 true, "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8;SKIP=BACKWARD",
+                 at(2024, 9, 17)},
+        RuleCase{"LeapSecondLunarMonth",
+                 pattern(Frequency::LunarYearly,
+                         [](auto& r) {
+                             r.month = 2;
+                             r.leapMonth = true;
+                             r.dayOfMonth = 1;
+                         }),
+                 true, "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=1;BYMONTH=2L;SKIP=BACKWARD",
+                 at(2023, 3, 22)},
+        RuleCase{"FirstOfEveryOtherLunarMonth",
+                 pattern(Frequency::LunarMonthly,
+                         [](auto& r) {
+                             r.interval = 2;
+                             r.dayOfMonth = 1;
+                         }),
+                 false, "RSCALE=CHINESE;FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=1;SKIP=BACKWARD",
+                 at(2024, 2, 10, 8)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RuleAsPattern, PartsLeftToTheStartAreTakenFromIt) {
+    // 1997-11-02 is a Sunday.
+    const auto yearly = recurrenceFromRule("FREQ=YEARLY", at(1997, 11, 2));
+    ASSERT_TRUE(yearly);
+    EXPECT_EQ(yearly->frequency, Frequency::Yearly);
+    EXPECT_EQ(yearly->month, 11);
+    EXPECT_EQ(yearly->dayOfMonth, 2);
+    const auto weekly = recurrenceFromRule("FREQ=WEEKLY;COUNT=4", at(1997, 11, 2, 10));
+    ASSERT_TRUE(weekly);
+    EXPECT_EQ(weekly->weekdays, std::vector<unsigned>{7});
+    EXPECT_EQ(weekly->ending, Ending::AfterCount);
+    EXPECT_EQ(weekly->count, 4);
+}
+
+TEST(RuleAsPattern, RulesBeyondTheDialogAreKeptAsTheyAre) {
+    for (const char* rule : {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "FREQ=HOURLY",
+                             "FREQ=MONTHLY;BYMONTHDAY=1,15", "FREQ=WEEKLY;BYDAY=MO;WKST=SU",
+                             "FREQ=YEARLY;BYMONTH=1,7",
+                             // Skipping a missing lunar day instead of taking the one before.
+                             "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15"})
+        EXPECT_EQ(recurrenceFromRule(rule, at(2024, 1, 1, 9)), std::nullopt) << rule;
+}
+
+TEST(RuleAsPattern, TextThatIsNoRuleIsAnError) {
+    for (const char* rule : {"", "FREQ=SOMETIMES", "BYDAY=MO", "FREQ=DAILY;COUNT=x"})
+        EXPECT_THROW(recurrenceFromRule(rule, at(2024, 1, 1)), Error) << rule;
+}
+
+TEST(PatternAsRule, ValuesOutOfRangeAreRefused) {
+    const std::vector<Recurrence> wrong = {
+        pattern(Frequency::Daily, [](auto& r) { r.interval = 0; }),
+        pattern(Frequency::Weekly, [](auto& r) { r.weekdays = {}; }),
+        pattern(Frequency::Weekly, [](auto& r) { r.weekdays = {8}; }),
+        pattern(Frequency::Monthly, [](auto& r) { r.dayOfMonth = 32; }),
+        pattern(Frequency::Monthly, [](auto& r) { r.weekOfMonth = 6; }),
+        pattern(Frequency::Yearly, [](auto& r) { r.month = 13; }),
+        pattern(Frequency::Yearly, [](auto& r) { r.leapMonth = true; }),
+        pattern(Frequency::LunarMonthly, [](auto& r) { r.dayOfMonth = 31; }),
+        pattern(Frequency::Daily,
+                [](auto& r) {
+                    r.ending = Ending::AfterCount;
+                    r.count = 0;
+                }),
+        pattern(Frequency::Daily,
+                [](auto& r) {
+                    r.ending = Ending::OnDate;
+                    r.until = chr::year{2024} / 2 / 30;
+                }),
+    };
+    for (const Recurrence& recurrence : wrong)
+        EXPECT_THROW(toRule(recurrence, false), Error);
+}
+
+TEST(RuleCheck, ARuleThatNeverOccursIsAnError) {
+    EXPECT_THROW(checkRule("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", at(2024, 1, 1, 9), false), Error);
+    EXPECT_NO_THROW(checkRule("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", at(2024, 2, 29, 9), false));
+}
+
+// The expansion jumps ahead to the asked range instead of walking from the series' start;
+// that jump must land exactly where the walk would have.
+TEST(RuleExpansion, JumpingAheadGivesWhatWalkingFromTheStartGives) {
+    struct Series {
+        const char* rule;
+        LocalDateTime start;
+        bool allDay;
+    };
+    const std::vector<Series> series = {
+        {"FREQ=DAILY;INTERVAL=3", at(2020, 1, 1, 9), false},
+        {"FREQ=WEEKLY;INTERVAL=3;BYDAY=TU,TH", at(2020, 1, 2, 9), false},
+        {"FREQ=MONTHLY;INTERVAL=5;BYMONTHDAY=31", at(2020, 1, 31, 9), false},
+        {"FREQ=MONTHLY;BYDAY=-1FR", at(2020, 1, 31, 18), false},
+        {"FREQ=YEARLY;INTERVAL=2", at(2020, 3, 1), true},
+        {"RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=30;SKIP=BACKWARD", at(2020, 1, 24), true},
+        {"RSCALE=CHINESE;FREQ=YEARLY;INTERVAL=2;BYMONTH=1;BYMONTHDAY=1;SKIP=BACKWARD",
+         at(2020, 1, 25), true},
+    };
+    const LocalDateTime end = at(2031, 1, 1);
+    for (const Series& s : series) {
+        const auto walked = expandRule(s.rule, s.start, s.allDay, s.start, end);
+        ASSERT_GT(walked.size(), 3u) << s.rule;
+        for (const LocalDateTime from : {at(2023, 6, 15), at(2027, 2, 1, 12), at(2030, 12, 1)}) {
+            std::vector<LocalDateTime> expected;
+            for (const LocalDateTime& start : walked)
+                if (!(start < from))
+                    expected.push_back(start);
+            EXPECT_EQ(expandRule(s.rule, s.start, s.allDay, from, end), expected)
+                << s.rule << " from " << scheduleTime::formatMinute(from);
+        }
+    }
+}
+
+TEST(RuleExpansion, TheSeriesStartIsTheFirstOccurrenceEvenOffTheRule) {
+    // 2024-01-01 is a Monday; the rule alone gives the second Tuesdays.
+    EXPECT_EQ(expandRule("FREQ=MONTHLY;BYDAY=2TU", at(2024, 1, 1, 10), false, at(2024, 1, 1),
+                         at(2024, 3, 1)),
+              (std::vector{at(2024, 1, 1, 10), at(2024, 1, 9, 10), at(2024, 2, 13, 10)}));
+}
+
+TEST(RuleExpansion, StopsAtTheLimit) {
+    EXPECT_EQ(expandRule("FREQ=DAILY", at(2024, 1, 1, 9), false, at(2024, 1, 1), at(2025, 1, 1), 2),
+              (std::vector{at(2024, 1, 1, 9), at(2024, 1, 2, 9)}));
+}
+
+// The solar date of a lunar one by the program's own lunar calendar, which knows nothing of
+// libical or ICU.
+LocalDateTime solarOfLunar(int year, int month, int day, bool leap = false) {
+    CalendarDate lunar;
+    lunar.year = year;
+    lunar.month = month;
+    lunar.day = day;
+    lunar.isLeap = leap;
+    const chr::sys_days base{chr::year{1900} / 1 / 31};
+    const chr::year_month_day solar{base + chr::days{lunarDaysFromBase(lunar)}};
+    return at(static_cast<int>(solar.year()), static_cast<int>(unsigned(solar.month())),
+              static_cast<int>(unsigned(solar.day())));
+}
+
+TEST(LunarRecurrence, MidAutumnFallsWhereOurLunarCalendarPutsIt) {
+    Recurrence midAutumn;
+    midAutumn.frequency = Frequency::LunarYearly;
+    midAutumn.month = 8;
+    midAutumn.dayOfMonth = 15;
+    const Appointment series = appointment("moon", "Mid-Autumn", at(2024, 9, 17), at(2024, 9, 18),
+                                           toRule(midAutumn, true));
+    std::vector<Appointment> all{series};
+    all[0].allDay = true;
+    const auto occurrences = occurrencesBetween(all, at(2025, 1, 1), at(2030, 1, 1));
+    ASSERT_EQ(occurrences.size(), 5u);
+    for (std::size_t i = 0; i < occurrences.size(); ++i) {
+        const int lunarYear = 2025 + static_cast<int>(i);
+        EXPECT_EQ(occurrences[i].fields.start, solarOfLunar(lunarYear, 8, 15)) << lunarYear;
+        CalendarDate solar;
+        solar.year = occurrences[i].fields.start.year;
+        solar.month = occurrences[i].fields.start.month;
+        solar.day = occurrences[i].fields.start.day;
+        CalendarDate lunar;
+        ASSERT_TRUE(solarToLunar(solar, lunar));
+        EXPECT_EQ(lunar.month, 8);
+        EXPECT_EQ(lunar.day, 15);
+        EXPECT_FALSE(lunar.isLeap);
+    }
+}
+
+// ICU's astronomical calendar, which libical would use, is a day off the published tables
+// for some new moons (New Year 2027 and 2030 among them); the program has one lunar calendar.
+TEST(LunarRecurrence, EveryNewYearOfTheTablesIsWhereOurLunarCalendarPutsIt) {
+    const auto newYears =
+        expandRule("RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1;SKIP=BACKWARD",
+                   solarOfLunar(1901, 1, 1), true, at(1901, 1, 1), at(2051, 1, 1));
+    ASSERT_EQ(newYears.size(), 149u);
+    for (int year = 1901; year <= 2049; ++year)
+        EXPECT_EQ(newYears[static_cast<std::size_t>(year - 1901)], solarOfLunar(year, 1, 1));
+    EXPECT_EQ(newYears[2027 - 1901], at(2027, 2, 6));
+    EXPECT_EQ(newYears[2030 - 1901], at(2030, 2, 3));
+}
+
+TEST(LunarRecurrence, MonthlyCountsTheLeapMonthAsAMonth) {
+    // Lunar 2023: the second month, then its leap month, then the third.
+    EXPECT_EQ(expandRule("RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=15;SKIP=BACKWARD;COUNT=3",
+                         solarOfLunar(2023, 2, 15), true, at(2023, 1, 1), at(2024, 1, 1)),
+              (std::vector{solarOfLunar(2023, 2, 15), solarOfLunar(2023, 2, 15, true),
+                           solarOfLunar(2023, 3, 15)}));
+}
+
+TEST(LunarRecurrence, MissingLeapMonthAndThirtiethFallBackToTheDayBefore) {
+    // Lunar 2023 has a leap second month; 2024 has none, so the ordinary one stands in.
+    EXPECT_EQ(expandRule("RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=1;BYMONTH=2L;SKIP=BACKWARD",
+                         solarOfLunar(2023, 2, 1, true), true, at(2023, 1, 1), at(2025, 1, 1)),
+              (std::vector{solarOfLunar(2023, 2, 1, true), solarOfLunar(2024, 2, 1)}));
+    // New Year's Eve is the 30th of the 12th month in long years and the 29th in short ones.
+    std::vector<LocalDateTime> eves;
+    for (int year = 2019; year <= 2025; ++year) {
+        CalendarDate probe;
+        probe.year = year;
+        probe.month = 12;
+        probe.day = 30;
+        int day = 30;
+        try {
+            lunarDaysFromBase(probe);
+        } catch (const Error&) {
+            day = 29;
+        }
+        eves.push_back(solarOfLunar(year, 12, day));
+    }
+    EXPECT_EQ(expandRule("RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD",
+                         eves.front(), true, at(2019, 1, 1), at(2026, 6, 1)),
+              eves);
+}
+
+TEST(DaylightSaving, ADailyNineOClockStaysAtNineAcrossBothChanges) {
+    ScopedZone berlin("Europe/Berlin");
+    std::vector<Appointment> all{
+        appointment("daily", "Stand-up", at(2024, 3, 25, 9), at(2024, 3, 25, 9, 15), "FREQ=DAILY")};
+    for (const auto& [from, to] : {std::pair{at(2024, 3, 30), at(2024, 4, 2)},
+                                   std::pair{at(2024, 10, 26), at(2024, 10, 29)}}) {
+        const auto occurrences = occurrencesBetween(all, from, to);
+        ASSERT_EQ(occurrences.size(), 3u);
+        for (const Occurrence& occurrence : occurrences) {
+            EXPECT_EQ(occurrence.fields.start.hour, 9);
+            EXPECT_EQ(occurrence.fields.start.minute, 0);
+            EXPECT_EQ(occurrence.fields.end.minute, 15);
+        }
+        // The clock change lies between the first two: 23 or 25 real hours apart.
+        const auto real = scheduleTime::utcFromLocal(occurrences[1].fields.start) -
+                          scheduleTime::utcFromLocal(occurrences[0].fields.start);
+        EXPECT_EQ(real, from.month == 3 ? 23 * 3600 : 25 * 3600);
+    }
+}
+
+} // namespace
+} // namespace kelvaro

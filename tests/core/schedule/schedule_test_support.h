@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/schedule/appointment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace kelvaro {
+
+// Readable failures: GoogleTest finds these by argument-dependent lookup.
+inline void PrintTo(const LocalDateTime& m, std::ostream* out) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", m.year, m.month, m.day,
+                  m.hour, m.minute, m.second);
+    *out << text;
+}
+
+inline void PrintTo(const AppointmentFields& f, std::ostream* out) {
+    *out << "{\"" << f.subject << "\" at \"" << f.location << "\" label " << f.label << " ";
+    PrintTo(f.start, out);
+    *out << " to ";
+    PrintTo(f.end, out);
+    *out << (f.allDay ? " all day" : "") << " show " << static_cast<int>(f.showTimeAs)
+         << " reminder " << f.reminder << "/" << f.reminderMinutes << " \"" << f.message << "\"}";
+}
+
+inline void PrintTo(const Appointment& a, std::ostream* out) {
+    *out << "\n  " << a.uid << " ";
+    PrintTo(static_cast<const AppointmentFields&>(a), out);
+    *out << " rule \"" << a.rule << "\" deleted";
+    for (const LocalDateTime& d : a.deletedOccurrences) {
+        *out << " ";
+        PrintTo(d, out);
+    }
+    for (const MovedOccurrence& m : a.movedOccurrences) {
+        *out << " moved ";
+        PrintTo(m.originalStart, out);
+        *out << " to ";
+        PrintTo(m.fields, out);
+    }
+}
+
+} // namespace kelvaro
+
+namespace kelvaro::testing {
+
+inline LocalDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return LocalDateTime{y, mo, d, h, mi, 0};
+}
+
+// Sets the process's zone for one test and puts the old one back.
+class ScopedZone final {
+public:
+    explicit ScopedZone(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+inline Appointment appointment(std::string uid, std::string subject, LocalDateTime start,
+                               LocalDateTime end, std::string rule = {}) {
+    Appointment a;
+    a.uid = std::move(uid);
+    a.subject = std::move(subject);
+    a.start = start;
+    a.end = end;
+    a.rule = std::move(rule);
+    return a;
+}
+
+} // namespace kelvaro::testing
