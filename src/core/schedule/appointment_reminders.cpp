@@ -55,11 +55,9 @@ void visitReminders(const Appointment& appointment, const LocalDateTime& first,
         if (std::find(appointment.deletedOccurrences.begin(), appointment.deletedOccurrences.end(),
                       start) != appointment.deletedOccurrences.end())
             continue;
-        const bool moved = std::any_of(appointment.movedOccurrences.begin(),
-                                       appointment.movedOccurrences.end(),
-                                       [&](const MovedOccurrence& m) {
-                                           return m.originalStart == start;
-                                       });
+        const bool moved =
+            std::any_of(appointment.movedOccurrences.begin(), appointment.movedOccurrences.end(),
+                        [&](const MovedOccurrence& m) { return m.originalStart == start; });
         if (!moved)
             visit(ruleOccurrence(appointment, start));
     }
@@ -75,13 +73,13 @@ std::optional<LocalDateTime> nextReminderMoment(const std::vector<Appointment>& 
     for (const Appointment& appointment : appointments) {
         // Only the first occurrence that counts is wanted; the ones before it are those
         // deleted, moved away or acknowledged, so that many and one more suffice.
-        const auto ofThisSeries = static_cast<std::size_t>(std::count_if(
-            acknowledged.begin(), acknowledged.end(),
-            [&](const OccurrenceKey& key) { return key.uid == appointment.uid; }));
+        const auto ofThisSeries = static_cast<std::size_t>(
+            std::count_if(acknowledged.begin(), acknowledged.end(),
+                          [&](const OccurrenceKey& key) { return key.uid == appointment.uid; }));
         const std::size_t limit = appointment.deletedOccurrences.size() +
                                   appointment.movedOccurrences.size() + ofThisSeries + 1;
-        const LocalDateTime end = earliest ? *earliest
-                                           : LocalDateTime{first.year + searchYears, 1, 1, 0, 0, 0};
+        const LocalDateTime end =
+            earliest ? *earliest : LocalDateTime{first.year + searchYears, 1, 1, 0, 0, 0};
         visitReminders(appointment, first, end, limit, [&](const Occurrence& occurrence) {
             if (acknowledged.contains(occurrence.key))
                 return;

@@ -251,8 +251,8 @@ void insertAppointment(ScheduleDatabase& database, const Appointment& appointmen
     master.bind(12, appointment.rule);
     master.run();
 
-    ScheduleStatement deleted = database.prepare(
-        "INSERT INTO deleted_occurrence (uid, original_start) VALUES (?1, ?2)");
+    ScheduleStatement deleted =
+        database.prepare("INSERT INTO deleted_occurrence (uid, original_start) VALUES (?1, ?2)");
     for (const LocalDateTime& original : appointment.deletedOccurrences)
         deleted.bind(1, appointment.uid).bind(2, formatMinute(original)).run();
 
@@ -268,9 +268,9 @@ void insertAppointment(ScheduleDatabase& database, const Appointment& appointmen
 }
 
 void deleteAppointment(ScheduleDatabase& database, std::string_view uid) {
-    for (const char* sql : {"DELETE FROM deleted_occurrence WHERE uid = ?1",
-                            "DELETE FROM moved_occurrence WHERE uid = ?1",
-                            "DELETE FROM appointment WHERE uid = ?1"})
+    for (const char* sql :
+         {"DELETE FROM deleted_occurrence WHERE uid = ?1",
+          "DELETE FROM moved_occurrence WHERE uid = ?1", "DELETE FROM appointment WHERE uid = ?1"})
         database.prepare(sql).bind(1, uid).run();
 }
 
@@ -279,8 +279,8 @@ LocalDateTime momentIn(const ScheduleStatement& row, int column, const std::stri
     const std::string text = row.text(column);
     const auto moment = scheduleTime::parseMinute(text);
     if (!moment)
-        throw RowError("The appointment \"" + uid + "\" has an unreadable " + what + " \"" +
-                       text + "\"");
+        throw RowError("The appointment \"" + uid + "\" has an unreadable " + what + " \"" + text +
+                       "\"");
     return *moment;
 }
 
@@ -391,8 +391,8 @@ std::string newAppointmentUid() {
     bits[1] = (bits[1] & 0xFFFF0FFFu) | 0x00004000u;
     bits[2] = (bits[2] & 0x3FFFFFFFu) | 0x80000000u;
     char text[64];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x@kelvaro", bits[0],
-                  bits[1] >> 16, bits[1] & 0xFFFFu, bits[2] >> 16, bits[2] & 0xFFFFu, bits[3]);
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x@kelvaro", bits[0], bits[1] >> 16,
+                  bits[1] & 0xFFFFu, bits[2] >> 16, bits[2] & 0xFFFFu, bits[3]);
     return text;
 }
 
@@ -427,8 +427,8 @@ void AppointmentStore::load() {
     int version = 0;
     try {
         if (!exists) {
-            database = std::make_unique<ScheduleDatabase>(
-                file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            database = std::make_unique<ScheduleDatabase>(file_, SQLITE_OPEN_READWRITE |
+                                                                     SQLITE_OPEN_CREATE);
         } else {
             // Everything is checked through a read-only connection first: a file that turns
             // out not to be ours must not get so much as a journal beside it.
@@ -467,7 +467,7 @@ void AppointmentStore::load() {
         }
         const bool foreign = e.code() == SQLITE_NOTADB;
         const bool damaged = (e.code() & 0xff) == SQLITE_CORRUPT;
-        failLoad(foreign    ? std::string("It is not a SQLite database.")
+        failLoad(foreign   ? std::string("It is not a SQLite database.")
                  : damaged ? "It is damaged (" + std::string(e.what()) + ")."
                            : std::string(e.what()) + ".");
     }
@@ -531,8 +531,8 @@ void AppointmentStore::readAll(ScheduleDatabase& database) {
                            "\", which is not there");
         return read[found->second];
     };
-    ScheduleStatement deleted = database.prepare(
-        "SELECT uid, original_start FROM deleted_occurrence ORDER BY rowid");
+    ScheduleStatement deleted =
+        database.prepare("SELECT uid, original_start FROM deleted_occurrence ORDER BY rowid");
     while (deleted.step()) {
         const std::string uid = deleted.text(0);
         owner(uid).deletedOccurrences.push_back(momentIn(deleted, 1, uid, "exception"));
@@ -628,7 +628,7 @@ namespace {
 void requireOccurrence(const Appointment& appointment, const LocalDateTime& originalStart) {
     if (!appointment.recurs())
         throw Error(describe(appointment) + " does not recur");
-    const LocalDateTime start{originalStart.year, originalStart.month, originalStart.day,
+    const LocalDateTime start{originalStart.year, originalStart.month,  originalStart.day,
                               originalStart.hour, originalStart.minute, 0};
     if (!scheduleTime::isValid(start) ||
         expandRule(appointment.rule, appointment.start, appointment.allDay, start,
@@ -650,8 +650,8 @@ void AppointmentStore::deleteOccurrence(std::string_view uid, const LocalDateTim
     original.second = 0;
     std::erase_if(changed.movedOccurrences,
                   [&](const MovedOccurrence& moved) { return moved.originalStart == original; });
-    if (std::find(changed.deletedOccurrences.begin(), changed.deletedOccurrences.end(),
-                  original) == changed.deletedOccurrences.end())
+    if (std::find(changed.deletedOccurrences.begin(), changed.deletedOccurrences.end(), original) ==
+        changed.deletedOccurrences.end())
         changed.deletedOccurrences.push_back(original);
     change(changed);
 }

@@ -170,8 +170,7 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
                            const AppointmentFields& inherited, const LocalDateTime& start,
                            bool allDay) {
     AppointmentFields fields = inherited;
-    const std::int64_t inheritedLength =
-        wallMinutes(inherited.end) - wallMinutes(inherited.start);
+    const std::int64_t inheritedLength = wallMinutes(inherited.end) - wallMinutes(inherited.start);
     fields.start = start;
     fields.allDay = allDay;
 
@@ -186,7 +185,8 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
         fields.end = allDay ? scheduleTime::dayOf(*end) : *end;
     } else if (icalproperty* duration =
                    icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-        fields.end = addMinutes(start, icaldurationtype_as_int(icalproperty_get_duration(duration)) / 60);
+        fields.end =
+            addMinutes(start, icaldurationtype_as_int(icalproperty_get_duration(duration)) / 60);
     } else if (inheritedLength > 0 && inherited.allDay == allDay) {
         fields.end = addMinutes(start, inheritedLength);
     } else {
@@ -197,14 +197,16 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
     const std::string label = xValue(event, labelProperty);
     if (!label.empty()) {
         int value = 0;
-        const auto [last, error] = std::from_chars(label.data(), label.data() + label.size(), value);
+        const auto [last, error] =
+            std::from_chars(label.data(), label.data() + label.size(), value);
         if (error == std::errc{} && last == label.data() + label.size() && value >= 0)
             fields.label = value;
     }
 
     if (const auto status = busyStatus(xValue(event, busyStatusProperty))) {
         fields.showTimeAs = *status;
-    } else if (icalproperty* transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY)) {
+    } else if (icalproperty* transp =
+                   icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY)) {
         fields.showTimeAs = icalproperty_get_transp(transp) == ICAL_TRANSP_TRANSPARENT
                                 ? ShowTimeAs::Free
                                 : ShowTimeAs::Busy;
@@ -216,7 +218,8 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
     // Every event, a moved occurrence too, carries its own alarm or has none.
     fields.reminder = false;
     if (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
-        if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
+        if (icalproperty* trigger =
+                icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY)) {
             const icaltriggertype when = icalproperty_get_trigger(trigger);
             std::optional<LocalDateTime> moment;
             if (!icaltime_is_null_time(when.time)) {
@@ -224,8 +227,8 @@ AppointmentFields fieldsOf(icalcomponent* event, icalcomponent* calendar,
             } else {
                 icalparameter* related =
                     icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
-                const bool fromEnd = related != nullptr &&
-                                     icalparameter_get_related(related) == ICAL_RELATED_END;
+                const bool fromEnd =
+                    related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END;
                 moment = addMinutes(fromEnd ? fields.end : fields.start,
                                     icaldurationtype_as_int(when.duration) / 60);
             }
@@ -302,7 +305,8 @@ void readCalendar(icalcomponent* calendar, std::vector<Appointment>& appointment
         if (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
             appointment.rule = localRule(rule, calendar, parsed.allDay);
             eachProperty(event, ICAL_EXDATE_PROPERTY, [&](icalproperty* exdate) {
-                const auto original = localOf(icalproperty_get_exdate(exdate), zoneOf(exdate, calendar));
+                const auto original =
+                    localOf(icalproperty_get_exdate(exdate), zoneOf(exdate, calendar));
                 if (!original)
                     throw Error(eventName(event) + " has an EXDATE that is not a valid date");
                 // An exception given as a date removes that day's occurrence.
@@ -389,7 +393,8 @@ icalcomponent* eventOf(const std::string& uid, const AppointmentFields& fields,
     icalcomponent* event = icalcomponent_new_vevent();
     icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(icalTime(fields.start, fields.allDay)));
+    icalcomponent_add_property(event,
+                               icalproperty_new_dtstart(icalTime(fields.start, fields.allDay)));
     icalcomponent_add_property(event, icalproperty_new_dtend(icalTime(fields.end, fields.allDay)));
     addText(event, icalproperty_new_summary, fields.subject);
     addText(event, icalproperty_new_location, fields.location);
@@ -462,8 +467,8 @@ std::string formatICalendar(const std::vector<Appointment>& appointments,
         icalcomponent_add_component(calendar.get(), event);
         for (const MovedOccurrence& moved : appointment.movedOccurrences) {
             icalcomponent* single = eventOf(appointment.uid, moved.fields, stamp);
-            icalcomponent_add_property(
-                single, icalproperty_new_recurrenceid(icalTime(moved.originalStart, appointment.allDay)));
+            icalcomponent_add_property(single, icalproperty_new_recurrenceid(icalTime(
+                                                   moved.originalStart, appointment.allDay)));
             icalcomponent_add_component(calendar.get(), single);
         }
     }

@@ -21,8 +21,7 @@ std::vector<Appointment> parseICalendar(std::string_view text);
 
 // Every appointment as one VCALENDAR (PRODID, VERSION:2.0; UID, DTSTAMP and floating local
 // times on each VEVENT), with CR LF line ends and folded lines. `now` stamps the events.
-std::string formatICalendar(const std::vector<Appointment>& appointments,
-                            const LocalDateTime& now);
+std::string formatICalendar(const std::vector<Appointment>& appointments, const LocalDateTime& now);
 
 // Reads the file and adds its events to the store in one transaction, leaving out those
 // whose UID the store holds. A file that cannot be read or parsed throws an Error naming it,

@@ -53,9 +53,9 @@ void appendOccurrences(const Appointment& appointment, const LocalDateTime& from
                        const LocalDateTime& to, std::vector<Occurrence>& out) {
     if (!appointment.recurs()) {
         if (overlaps(appointment, from, to))
-            out.push_back(occurrenceOf(appointment, appointment.start,
-                                       wallMinutes(appointment.end) -
-                                           wallMinutes(appointment.start)));
+            out.push_back(
+                occurrenceOf(appointment, appointment.start,
+                             wallMinutes(appointment.end) - wallMinutes(appointment.start)));
         return;
     }
     const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);

@@ -105,7 +105,10 @@ bool isLunar(Recurrence::Frequency frequency) {
 icaltimetype untilOf(const std::chrono::year_month_day& day, bool allDay) {
     const LocalDateTime last{static_cast<int>(day.year()),
                              static_cast<int>(static_cast<unsigned>(day.month())),
-                             static_cast<int>(static_cast<unsigned>(day.day())), 23, 59, 0};
+                             static_cast<int>(static_cast<unsigned>(day.day())),
+                             23,
+                             59,
+                             0};
     icaltimetype until = icalTime(last, allDay);
     if (!allDay)
         until.second = 59;
@@ -241,8 +244,8 @@ std::optional<Recurrence> recurrenceFromRule(std::string_view text, const LocalD
         }
         break;
     case ICAL_MONTHLY_RECURRENCE:
-        recurrence.frequency = lunar ? Recurrence::Frequency::LunarMonthly
-                                     : Recurrence::Frequency::Monthly;
+        recurrence.frequency =
+            lunar ? Recurrence::Frequency::LunarMonthly : Recurrence::Frequency::Monthly;
         break;
     case ICAL_YEARLY_RECURRENCE:
         recurrence.frequency =
@@ -337,7 +340,10 @@ std::vector<LocalDateTime> expandLunar(const Recurrence& rule, const LocalDateTi
         const std::chrono::year_month_day ymd{day};
         LocalDateTime moment{static_cast<int>(ymd.year()),
                              static_cast<int>(static_cast<unsigned>(ymd.month())),
-                             static_cast<int>(static_cast<unsigned>(ymd.day())), 0, 0, 0};
+                             static_cast<int>(static_cast<unsigned>(ymd.day())),
+                             0,
+                             0,
+                             0};
         if (!allDay) {
             moment.hour = start.hour;
             moment.minute = start.minute;
@@ -348,7 +354,9 @@ std::vector<LocalDateTime> expandLunar(const Recurrence& rule, const LocalDateTi
     if (rule.ending == Recurrence::Ending::OnDate)
         until = LocalDateTime{static_cast<int>(rule.until.year()),
                               static_cast<int>(static_cast<unsigned>(rule.until.month())),
-                              static_cast<int>(static_cast<unsigned>(rule.until.day())), 23, 59,
+                              static_cast<int>(static_cast<unsigned>(rule.until.day())),
+                              23,
+                              59,
                               59};
     const int day = rule.dayOfMonth == -1 ? 30 : rule.dayOfMonth;
     const bool yearly = rule.frequency == Recurrence::Frequency::LunarYearly;

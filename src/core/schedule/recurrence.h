@@ -43,7 +43,7 @@ struct Recurrence {
     bool leapMonth = false;
 
     Ending ending = Ending::Never;
-    int count = 0;                      // AfterCount: how many occurrences in all
+    int count = 0;                       // AfterCount: how many occurrences in all
     std::chrono::year_month_day until{}; // OnDate: the last day that may have one
 
     bool operator==(const Recurrence&) const = default;

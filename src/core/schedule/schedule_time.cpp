@@ -100,8 +100,7 @@ std::string formatMinute(const LocalDateTime& moment) {
 
 std::optional<LocalDateTime> parseMinute(std::string_view text) {
     LocalDateTime moment;
-    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-        text[13] != ':')
+    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':')
         return std::nullopt;
     if (!digitsAt(text, 0, 4, moment.year) || !digitsAt(text, 5, 2, moment.month) ||
         !digitsAt(text, 8, 2, moment.day) || !digitsAt(text, 11, 2, moment.hour) ||

@@ -28,10 +28,9 @@ std::vector<Appointment> day() {
     later.fields.end = at(2024, 5, 4, 10);
     later.fields.reminderMinutes = 5;
     walk.movedOccurrences = {later};
-    return {withReminder(appointment("dentist", "Dentist", at(2024, 5, 1, 10),
-                                     at(2024, 5, 1, 11)),
-                         15),
-            walk, appointment("meeting", "Meeting", at(2024, 5, 1, 9), at(2024, 5, 1, 10))};
+    return {
+        withReminder(appointment("dentist", "Dentist", at(2024, 5, 1, 10), at(2024, 5, 1, 11)), 15),
+        walk, appointment("meeting", "Meeting", at(2024, 5, 1, 9), at(2024, 5, 1, 10))};
 }
 
 TEST(NextReminder, IsTheFirstMomentAfterTheGivenOne) {
@@ -59,8 +58,7 @@ TEST(NextReminder, AnAcknowledgedOccurrenceDoesNotComeAgain) {
 
 TEST(NextReminder, SecondsOfTheGivenMomentDoNotRepeatTheMinute) {
     const auto all = day();
-    EXPECT_EQ(nextReminderMoment(all, LocalDateTime{2024, 5, 1, 7, 30, 20}),
-              at(2024, 5, 1, 9, 45));
+    EXPECT_EQ(nextReminderMoment(all, LocalDateTime{2024, 5, 1, 7, 30, 20}), at(2024, 5, 1, 9, 45));
 }
 
 TEST(NextReminder, NothingWhenNoReminderIsLeft) {

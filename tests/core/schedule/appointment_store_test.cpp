@@ -12,9 +12,9 @@ namespace kelvaro {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::appointment;
 using testing::at;
+using ::testing::HasSubstr;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
@@ -99,8 +99,9 @@ TEST_F(AppointmentStoreTest, ChangesAndRemovalsAreInTheFileAtOnce) {
     ASSERT_EQ(reopened.appointments().size(), 2u);
     const Appointment* series = reopened.find("series@example.com");
     ASSERT_NE(series, nullptr);
-    EXPECT_EQ(series->deletedOccurrences,
-              (std::vector{at(2024, 3, 11, 9, 30), at(2024, 3, 25, 9, 30), at(2024, 3, 18, 9, 30)}));
+    EXPECT_EQ(
+        series->deletedOccurrences,
+        (std::vector{at(2024, 3, 11, 9, 30), at(2024, 3, 25, 9, 30), at(2024, 3, 18, 9, 30)}));
     ASSERT_EQ(series->movedOccurrences.size(), 1u);
     EXPECT_EQ(series->movedOccurrences[0].fields.start, at(2024, 4, 2, 9, 30));
     EXPECT_EQ(reopened.find("holiday")->subject, "Longer holiday");
@@ -119,8 +120,9 @@ TEST_F(AppointmentStoreTest, ANewAppointmentGetsAUniqueUid) {
     const std::string first = store.add(plain);
     const std::string second = store.add(plain);
     EXPECT_NE(first, second);
-    EXPECT_THAT(first, ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
-                                               "[0-9a-f]{12}@kelvaro"));
+    EXPECT_THAT(first,
+                ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                        "[0-9a-f]{12}@kelvaro"));
     plain.uid = first;
     EXPECT_THROW(store.add(plain), Error);
     EXPECT_EQ(store.appointments().size(), 2u);
@@ -130,13 +132,13 @@ TEST_F(AppointmentStoreTest, AnInvalidAppointmentIsRefusedAndNotWritten) {
     AppointmentStore store(file());
     store.load();
     std::vector<Appointment> wrong(8, appointment("x", "X", at(2024, 1, 1, 9), at(2024, 1, 1, 10)));
-    wrong[0].end = at(2024, 1, 1, 8);                                 // ends before it starts
-    wrong[1].start = at(2023, 2, 29, 9);                              // no such day
-    wrong[2].allDay = true;                                           // all day at 09:00
-    wrong[3].rule = "FREQ=NEVER";                                     // no rule
-    wrong[4].deletedOccurrences = {at(2024, 1, 1, 9)};                // exception, no series
-    wrong[5].reminderMinutes = -5;                                    // reminder after start
-    wrong[6].rule = "FREQ=DAILY";                                     // two exceptions
+    wrong[0].end = at(2024, 1, 1, 8);                  // ends before it starts
+    wrong[1].start = at(2023, 2, 29, 9);               // no such day
+    wrong[2].allDay = true;                            // all day at 09:00
+    wrong[3].rule = "FREQ=NEVER";                      // no rule
+    wrong[4].deletedOccurrences = {at(2024, 1, 1, 9)}; // exception, no series
+    wrong[5].reminderMinutes = -5;                     // reminder after start
+    wrong[6].rule = "FREQ=DAILY";                      // two exceptions
     wrong[6].deletedOccurrences = {at(2024, 1, 2, 9), at(2024, 1, 2, 9)};
     wrong[7].label = -1;
     for (const Appointment& a : wrong)
@@ -242,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path&, std::string& bytes) {
                     // Every page after the schema's is overwritten: the tables' b-trees are
                     // no more.
-                    const std::size_t page = (std::size_t(std::uint8_t(bytes[16])) << 8) |
-                                             std::uint8_t(bytes[17]);
+                    const std::size_t page =
+                        (std::size_t(std::uint8_t(bytes[16])) << 8) | std::uint8_t(bytes[17]);
                     for (std::size_t i = page; i < bytes.size(); ++i)
                         bytes[i] = static_cast<char>(0xA5);
                 },
@@ -282,7 +284,8 @@ TEST_F(AppointmentStoreTest, ImportAddsNewUidsAndSkipsKnownOnesInOneGo) {
     std::vector<Appointment> incoming = everyField();
     incoming[1].subject = "Holiday from the file";
     incoming.push_back(appointment("new", "New", at(2024, 8, 1, 9), at(2024, 8, 1, 10)));
-    incoming.push_back(appointment("new", "Twice in the file", at(2024, 8, 2, 9), at(2024, 8, 2, 10)));
+    incoming.push_back(
+        appointment("new", "Twice in the file", at(2024, 8, 2, 9), at(2024, 8, 2, 10)));
     EXPECT_EQ(store.importAppointments(incoming), (ImportCounts{1, 3}));
     EXPECT_EQ(store.find("holiday")->subject, "Holiday");
     EXPECT_EQ(store.find("new")->subject, "New");

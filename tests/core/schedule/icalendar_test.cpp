@@ -12,13 +12,13 @@
 namespace kelvaro {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::appointment;
 using testing::at;
 using testing::fixture;
+using ::testing::HasSubstr;
 using testing::readBytes;
 using testing::ScopedZone;
+using ::testing::StartsWith;
 using testing::TempFolder;
 
 std::map<std::string, Appointment> byUid(const std::vector<Appointment>& appointments) {
@@ -82,8 +82,7 @@ TEST_F(ICalendarImport, ASeriesKeepsItsDeletedCancelledAndMovedOccurrences) {
     const Appointment& weekly = events.at("weekly-10@example.com");
     EXPECT_EQ(weekly.start, at(1997, 9, 2, 15));
     EXPECT_EQ(weekly.rule, "FREQ=WEEKLY;COUNT=10");
-    EXPECT_EQ(weekly.deletedOccurrences,
-              (std::vector{at(1997, 9, 9, 15), at(1997, 9, 23, 15)}));
+    EXPECT_EQ(weekly.deletedOccurrences, (std::vector{at(1997, 9, 9, 15), at(1997, 9, 23, 15)}));
     ASSERT_EQ(weekly.movedOccurrences.size(), 1u);
     const MovedOccurrence& moved = weekly.movedOccurrences[0];
     EXPECT_EQ(moved.originalStart, at(1997, 9, 16, 15));
@@ -140,9 +139,9 @@ TEST(ICalendarText, WhatIsNoCalendarIsAnError) {
 
 // Every kind of appointment the store holds.
 std::vector<Appointment> variety() {
-    Appointment series = appointment("series@example.com", "Team review; \"weekly\", with, commas",
-                                     at(2024, 3, 4, 9, 30), at(2024, 3, 4, 10, 45),
-                                     "FREQ=WEEKLY;COUNT=10;BYDAY=MO");
+    Appointment series =
+        appointment("series@example.com", "Team review; \"weekly\", with, commas",
+                    at(2024, 3, 4, 9, 30), at(2024, 3, 4, 10, 45), "FREQ=WEEKLY;COUNT=10;BYDAY=MO");
     series.location = "Room 4350\\north";
     series.label = 7;
     series.showTimeAs = ShowTimeAs::Tentative;

@@ -35,8 +35,8 @@ Appointment weeklyWithExceptions() {
 TEST(Occurrences, ADeletedOccurrenceIsGoneAndAMovedOneIsAtItsNewTime) {
     const std::vector<Appointment> all{weeklyWithExceptions()};
     const auto occurrences = occurrencesBetween(all, at(2024, 1, 1), at(2024, 1, 29));
-    EXPECT_EQ(startsOf(occurrences), (std::vector{at(2024, 1, 1, 10), at(2024, 1, 17, 14),
-                                                  at(2024, 1, 22, 10)}));
+    EXPECT_EQ(startsOf(occurrences),
+              (std::vector{at(2024, 1, 1, 10), at(2024, 1, 17, 14), at(2024, 1, 22, 10)}));
     const Occurrence& moved = occurrences[1];
     EXPECT_TRUE(moved.moved);
     EXPECT_TRUE(moved.recurring);

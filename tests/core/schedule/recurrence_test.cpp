@@ -45,11 +45,14 @@ TEST_P(PatternAsRule, IsWrittenAsThisRuleAndReadBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Patterns, PatternAsRule,
     ::testing::Values(
-        RuleCase{"EveryOtherDay", pattern(Frequency::Daily, [](auto& r) { r.interval = 2; }),
-                 false, "FREQ=DAILY;INTERVAL=2", at(2024, 1, 1, 9)},
+        RuleCase{"EveryOtherDay", pattern(Frequency::Daily, [](auto& r) { r.interval = 2; }), false,
+                 "FREQ=DAILY;INTERVAL=2", at(2024, 1, 1, 9)},
         RuleCase{"MondayWednesdayFriday",
-                 pattern(Frequency::Weekly, [](auto& r) { r.weekdays = {1, 3, 5}; }), false,
-                 "FREQ=WEEKLY;BYDAY=MO,WE,FR", at(2024, 1, 1, 9)},
+                 pattern(Frequency::Weekly,
+                         [](auto& r) {
+                             r.weekdays = {1, 3, 5};
+                         }),
+                 false, "FREQ=WEEKLY;BYDAY=MO,WE,FR", at(2024, 1, 1, 9)},
         RuleCase{"SundayEveryThirdWeekTenTimes",
                  pattern(Frequency::Weekly,
                          [](auto& r) {
@@ -140,11 +143,11 @@ TEST(RuleAsPattern, PartsLeftToTheStartAreTakenFromIt) {
 }
 
 TEST(RuleAsPattern, RulesBeyondTheDialogAreKeptAsTheyAre) {
-    for (const char* rule : {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "FREQ=HOURLY",
-                             "FREQ=MONTHLY;BYMONTHDAY=1,15", "FREQ=WEEKLY;BYDAY=MO;WKST=SU",
-                             "FREQ=YEARLY;BYMONTH=1,7",
-                             // Skipping a missing lunar day instead of taking the one before.
-                             "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15"})
+    for (const char* rule :
+         {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "FREQ=HOURLY",
+          "FREQ=MONTHLY;BYMONTHDAY=1,15", "FREQ=WEEKLY;BYDAY=MO;WKST=SU", "FREQ=YEARLY;BYMONTH=1,7",
+          // Skipping a missing lunar day instead of taking the one before.
+          "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15"})
         EXPECT_EQ(recurrenceFromRule(rule, at(2024, 1, 1, 9)), std::nullopt) << rule;
 }
 
