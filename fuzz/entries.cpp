@@ -12,6 +12,9 @@
 #include "core/places/here_places.h"
 #include "core/places/xml_tovin_places.h"
 #include "core/review/sayings.h"
+#include "core/schedule/appointment_store.h"
+#include "core/schedule/icalendar.h"
+#include "core/schedule/occurrences.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
 #include "core/text/commit_journal.h"
@@ -326,12 +329,42 @@ int sayings(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// An iCalendar file as the import reads it: every appointment the store would take is
+// written out and read back unchanged, and its occurrences of a year expand.
+int icalendar(const std::uint8_t* data, std::size_t size) {
+    std::vector<Appointment> appointments;
+    try {
+        appointments = parseICalendar(bytesOf(data, size));
+    } catch (const Error&) {
+        return 0;
+    }
+    std::vector<Appointment> storable;
+    for (Appointment& appointment : appointments) {
+        if (appointment.uid.empty())
+            appointment.uid = "fuzz";
+        try {
+            checkAppointment(appointment);
+            storable.push_back(appointment);
+        } catch (const Error&) {
+            // The import reports it and adds nothing.
+        }
+    }
+    const LocalDateTime now{2024, 3, 5, 9, 0, 0};
+    const std::string text = formatICalendar(storable, now);
+    require(parseICalendar(text) == storable, "iCalendar export and import");
+    if (!storable.empty())
+        (void)occurrencesBetween(storable, storable.front().start,
+                                 LocalDateTime{storable.front().start.year + 1, 1, 1, 0, 0, 0});
+    return 0;
+}
+
 Entry entryNamed(std::string_view name) {
     static const std::map<std::string_view, Entry> entries = {
         {"line_file", lineFile},           {"places_document", placesDocument},
         {"anniversaries", anniversaries},  {"day_log", dayLog},
         {"settings_texts", settingsTexts}, {"sayings", sayings},
         {"jobs_document", jobsDocument},   {"diary_page", diaryPage},
+        {"icalendar", icalendar},
     };
     const auto found = entries.find(name);
     return found == entries.end() ? nullptr : found->second;

@@ -20,6 +20,7 @@ int settingsTexts(const std::uint8_t* data, std::size_t size);
 int sayings(const std::uint8_t* data, std::size_t size);
 int jobsDocument(const std::uint8_t* data, std::size_t size);
 int diaryPage(const std::uint8_t* data, std::size_t size);
+int icalendar(const std::uint8_t* data, std::size_t size);
 
 // The entry of a target by its name (the folder of its saved inputs); null when unknown.
 Entry entryNamed(std::string_view name);
