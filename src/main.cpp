@@ -1,6 +1,7 @@
 #include "desk/x11_desk_layer.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
+#include "ui/shell/print_mode.h"
 #include "ui/shell/session_guard.h"
 #include "ui/shell/single_instance.h"
 #include "ui/shell/system_clock.h"
@@ -9,8 +10,21 @@
 #include <QDesktopServices>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
+#include <QTextStream>
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The read-only print: no display, no lock, no window, nothing written.
+    if (kelvaro::asksToPrint(arguments)) {
+        QCoreApplication core(argc, argv);
+        kelvaro::SystemClock clock;
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return kelvaro::runPrintMode(arguments, clock, out, err);
+    }
+
     // The essay lives on the X11 desktop: in a Wayland session, run through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");

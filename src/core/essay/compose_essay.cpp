@@ -12,34 +12,50 @@ constexpr std::size_t maxRowsLookedAt = 21;
 const std::string separator = "-";
 const std::string itemIndent = "  ";
 
-void addSection(std::vector<std::string>& lines, const char* header,
-                const std::vector<EssayRow>& rows) {
-    lines.emplace_back(header);
+void addRows(std::vector<EssayItem>& items, const char* section, const std::vector<EssayRow>& rows) {
     const std::size_t looked = std::min(rows.size(), maxRowsLookedAt);
-    for (std::size_t i = 0; i < looked; ++i) {
+    for (std::size_t i = 0; i < looked; ++i)
         if (!rows[i].ticked)
-            lines.push_back(itemIndent + rows[i].caption);
-    }
+            items.push_back({section, rows[i].caption});
 }
 
 } // namespace
 
+std::vector<EssayItem> essayItems(const EssayInput& input) {
+    std::vector<EssayItem> items;
+    items.push_back({"calendar", input.dateLabel});
+    const std::size_t reminders = std::min(input.reminderLines.size(), maxReminders);
+    for (std::size_t i = 0; i < reminders; ++i)
+        items.push_back({"calendar", input.reminderLines[i]});
+    addRows(items, "jobs", input.jobRows);
+    addRows(items, "trivia", input.triviaRows);
+    return items;
+}
+
 std::vector<std::string> composeEssay(const EssayInput& input) {
+    const std::vector<EssayItem> items = essayItems(input);
     std::vector<std::string> lines;
     lines.reserve(maxEssayLines);
     lines.emplace_back("Calendar:");
-    lines.push_back(input.dateLabel);
-    const std::size_t reminders = std::min(input.reminderLines.size(), maxReminders);
-    for (std::size_t i = 0; i < reminders; ++i)
-        lines.push_back(itemIndent + input.reminderLines[i]);
+    // The date label is the calendar's first item and has no indent.
+    auto item = items.begin();
+    lines.push_back(item->text);
+    for (++item; item != items.end() && item->section == "calendar"; ++item)
+        lines.push_back(itemIndent + item->text);
     lines.push_back(separator);
+    // A list with rows has its heading even when every row looked at is ticked.
     if (!input.jobRows.empty()) {
-        addSection(lines, "Jobs:", input.jobRows);
+        lines.emplace_back("Jobs:");
+        for (; item != items.end() && item->section == "jobs"; ++item)
+            lines.push_back(itemIndent + item->text);
         lines.push_back(separator);
     }
     // The trivia come last, so no separator closes them.
-    if (!input.triviaRows.empty())
-        addSection(lines, "Trivia:", input.triviaRows);
+    if (!input.triviaRows.empty()) {
+        lines.emplace_back("Trivia:");
+        for (; item != items.end(); ++item)
+            lines.push_back(itemIndent + item->text);
+    }
     return lines;
 }
 

@@ -23,6 +23,16 @@ struct EssayInput {
 // 23 job lines and 22 trivia lines.
 constexpr int maxEssayLines = 54;
 
+// One entry the essay shows, for those who show it elsewhere (a panel, a script): its
+// section ("calendar", "jobs" or "trivia") and its text without the essay's indent.
+struct EssayItem {
+    std::string section;
+    std::string text;
+};
+
+// What the essay shows, in order, by the essay's own rules (below).
+std::vector<EssayItem> essayItems(const EssayInput& input);
+
 // The lines of the essay, in order. Only the first six reminders and the first 21 rows of
 // each list are looked at; ticked rows among them are left out, not replaced by later rows.
 std::vector<std::string> composeEssay(const EssayInput& input);

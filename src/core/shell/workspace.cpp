@@ -115,6 +115,38 @@ void Workspace::refreshReminders(const LocalDateTime& now) {
     reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), now);
 }
 
+std::vector<std::string> Workspace::loadForReading(const LocalDateTime& now) {
+    std::vector<std::string> failures;
+    auto attempt = [&failures](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failures.emplace_back(e.what());
+        }
+    };
+    attempt([&] { applyCodePage(); });
+    takePlaceChoiceFromSettings();
+    attempt([&] { loadTrivia(); });
+    attempt([&] { loadPlaces(); });
+    attempt([&] {
+        if (placeChoice_.placeConcerned)
+            openPlaceNames_.recompute(placesDocument_, placeChoice_.current, now);
+    });
+    attempt([&] {
+        // The tree as the window shows it after the start: finished jobs never enter it, so
+        // leaving them uncommitted changes nothing shown.
+        jobTree_.clear();
+        const XmlTovinJobs root = jobsDocument_.root();
+        if (!root.isNull())
+            for (const XmlJob& job : root.items())
+                addJobBranch(jobTree_, nullptr, job);
+    });
+    attempt([&] { rebuildJobList(); });
+    attempt([&] { loadAnniversaries(); });
+    refreshReminders(now);
+    return failures;
+}
+
 EssayInput Workspace::essayInput(const LocalDateTime& now, std::string_view shortDate) const {
     EssayInput input;
     input.dateLabel = lunarTodayText(shortDate, now);

@@ -98,6 +98,11 @@ public:
     void refreshReminders(const LocalDateTime& now);
     const std::vector<std::string>& reminderLines() const { return reminderLines_; }
 
+    // Everything the essay shows, read without writing a single file: no commit of finished
+    // jobs, no day close, no side file. Each part that fails is skipped and its message
+    // returned; the settings are the caller's to read first.
+    std::vector<std::string> loadForReading(const LocalDateTime& now);
+
     // What the essay shows at the moment; the locale writes the date.
     EssayInput essayInput(const LocalDateTime& now, std::string_view shortDate) const;
 

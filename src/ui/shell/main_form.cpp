@@ -18,6 +18,7 @@
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
+#include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/shell/refresh_after.h"
@@ -272,6 +273,14 @@ void MainForm::buildMenus() {
     file->setObjectName(QStringLiteral("muFile"));
     QAction* save = file->addAction(QStringLiteral("&Save"), this, &MainForm::muSaveClick);
     save->setObjectName(QStringLiteral("muSave"));
+    // One action in both menus, so the tick is the same wherever it is looked at.
+    startWithDesktop_ = new QAction(QStringLiteral("Start with the Desktop"), this);
+    startWithDesktop_->setObjectName(QStringLiteral("muStartWithDesktop"));
+    startWithDesktop_->setCheckable(true);
+    connect(startWithDesktop_, &QAction::triggered, this, &MainForm::startWithDesktopClick);
+    connect(file, &QMenu::aboutToShow, this, &MainForm::syncStartWithDesktop);
+    file->addAction(startWithDesktop_);
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("&Exit"), this, &MainForm::muExitClick);
     exit->setObjectName(QStringLiteral("muExit"));
 
@@ -292,6 +301,8 @@ void MainForm::buildTray() {
     menu->setObjectName(QStringLiteral("TrayPopupMenu"));
     menu->addAction(QStringLiteral("&Show Kelvaro"), this, &MainForm::pmShowUIClick)
         ->setObjectName(QStringLiteral("pmShowUI"));
+    menu->addAction(startWithDesktop_);
+    connect(menu, &QMenu::aboutToShow, this, &MainForm::syncStartWithDesktop);
     menu->addAction(QStringLiteral("&Exit Kelvaro"), this, &MainForm::pmExitKelvaroClick)
         ->setObjectName(QStringLiteral("pmExitKelvaro"));
     tray_->setContextMenu(menu);
@@ -475,6 +486,15 @@ void MainForm::refreshReminders() {
 
 QString MainForm::lunarTodayText() const {
     return lunarTodayLabel_->text();
+}
+
+void MainForm::syncStartWithDesktop() {
+    startWithDesktop_->setChecked(Autostart::forThisProgram().isOn());
+}
+
+void MainForm::startWithDesktopClick(bool on) {
+    guarded(services_.messages, [on] { Autostart::forThisProgram().setOn(on); });
+    syncStartWithDesktop();
 }
 
 void MainForm::muSaveClick() {

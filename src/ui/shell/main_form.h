@@ -80,6 +80,7 @@ public:
 
     NavBar* navBar() const { return navBar_; }
     QMenu* desktopMenu() const { return desktopMenu_; }
+    QAction* startWithDesktopAction() const { return startWithDesktop_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     AboutDialog* aboutDialog() const { return about_; }
     bool isClosed() const { return closed_; }
@@ -106,6 +107,9 @@ public slots:
     void pmShowUIClick();
     void muAboutClick();
     void helpFileClick();
+    // "Start with the Desktop": the autostart entry written or removed.
+    void startWithDesktopClick(bool on);
+    void syncStartWithDesktop();
 
 signals:
     // The program is to end (the close went through or the session ends).
@@ -147,6 +151,7 @@ private:
     QMenu* desktopMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     AboutDialog* about_ = nullptr;
+    QAction* startWithDesktop_ = nullptr;
 
     TriviaPage* triviaPage_ = nullptr;
     ReviewPage* reviewPage_ = nullptr;

@@ -115,6 +115,32 @@ TEST_P(ComposeEssayTest, GivesTheExpectedLines) {
     EXPECT_EQ(composeEssay(c.input), c.expected);
 }
 
+// The items a panel shows are the essay's entries, section by section, without its headings,
+// separators and indent.
+TEST_P(ComposeEssayTest, ItemsAreTheEssaysEntries) {
+    const auto& c = GetParam();
+    std::vector<std::string> entries;
+    std::vector<std::string> sections;
+    std::string section;
+    for (const std::string& line : c.expected) {
+        if (line == "Calendar:" || line == "Jobs:" || line == "Trivia:") {
+            section = line == "Calendar:" ? "calendar" : line == "Jobs:" ? "jobs" : "trivia";
+            continue;
+        }
+        if (line == "-")
+            continue;
+        const bool dateLabel = section == "calendar" && entries.empty();
+        entries.push_back(dateLabel ? line : line.substr(2));
+        sections.push_back(section);
+    }
+    const std::vector<EssayItem> items = essayItems(c.input);
+    ASSERT_EQ(items.size(), entries.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, entries[i]) << i;
+        EXPECT_EQ(items[i].section, sections[i]) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Essay, ComposeEssayTest, testing::ValuesIn(essayCases()),
                          [](const testing::TestParamInfo<EssayCase>& info) {
                              return info.param.name;

@@ -1,0 +1,157 @@
+#include "jobs/jobs_page_fixture.h"
+#include "support/main_form_harness.h"
+#include "core/essay/compose_essay.h"
+#include "ui/calendar/lunar_today_label.h"
+#include "ui/shell/print_mode.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTextStream>
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+const LocalDateTime now{2026, 12, 13, 9, 30, 0};
+
+struct Printed {
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+Printed print(const QStringList& arguments) {
+    Printed printed;
+    QTextStream out(&printed.out);
+    QTextStream err(&printed.err);
+    const FixedClock clock(now);
+    printed.code =
+        runPrintMode(QStringList{QStringLiteral("kelvaro")} + arguments, clock, out, err);
+    return printed;
+}
+
+// Every file of the folder with a digest of its bytes, to see that nothing was written.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(path, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
+    }
+    return files;
+}
+
+} // namespace
+
+// The read-only command line prints what the essay on the desktop shows, from the same files.
+class PrintModeTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::FreshHome> home_;
+
+private slots:
+    void init() {
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
+                                                QStringLiteral("0"));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"),
+                                   "Buy milk\r\nCall Ann \xf0\x9f\x8e\x89\r\n"));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"),
+                                   "S:12-14:Ann's birthday\r\nS:12-18:Office party\r\n"));
+        QVERIFY(testing::writeFile(
+            QStringLiteral("dat/JOBS.xml"),
+            testing::jobsFile(testing::job("Taxes", "importance=\"1.3\"") +
+                              testing::job("Garden", "importance=\"1\"",
+                                           testing::job("Dig") + testing::job("Plant")) +
+                              testing::job("Filed", "done=\"True\""))));
+    }
+
+    void cleanup() { home_.reset(); }
+
+    void theEssayIsTheOneTheDesktopShows() {
+        const QMap<QString, QByteArray> before = snapshot(QStringLiteral("."));
+        const Printed printed = print({QStringLiteral("--print"), QStringLiteral("essay")});
+        QCOMPARE(printed.err, QString());
+        QCOMPARE(printed.code, 0);
+        // Nothing written: the finished job is still in JOBS.xml, the day log untouched.
+        QCOMPARE(snapshot(QStringLiteral(".")), before);
+
+        // The window's own start: the finished job committed, the day closed, then the essay
+        // it would hand to the desktop.
+        testing::MainFormHarness h(now);
+        h.form->formCreate();
+        QStringList shown;
+        for (const std::string& line : composeEssay(h.form->workspace().essayInput(
+                 now, LunarTodayLabel::shortDateText(now).toStdString())))
+            shown << QString::fromStdString(line);
+        QCOMPARE(printed.out, shown.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY(!testing::readFile(QStringLiteral("dat/JOBS.xml")).contains("Filed"));
+        QVERIFY(printed.out.contains(QStringLiteral("Tomorrow is Ann's birthday")));
+        QVERIFY(printed.out.contains(QStringLiteral("Call Ann \U0001F389")));
+    }
+
+    void jsonGivesSectionsAndTicks() {
+        QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"), "Buy milk\r\n"));
+        const Printed essay = print({QStringLiteral("--print"), QStringLiteral("essay"),
+                                     QStringLiteral("--format"), QStringLiteral("json")});
+        const QJsonArray items = QJsonDocument::fromJson(essay.out.toUtf8()).array();
+        QStringList sections;
+        for (const QJsonValue& item : items)
+            sections << item[QStringLiteral("section")].toString();
+        QCOMPARE(sections.first(), QStringLiteral("calendar"));
+        QCOMPARE(sections.last(), QStringLiteral("trivia"));
+        QCOMPARE(items.last()[QStringLiteral("text")].toString(), QStringLiteral("Buy milk"));
+        QVERIFY(sections.contains(QStringLiteral("jobs")));
+
+        const Printed reminders = print({QStringLiteral("--print"), QStringLiteral("reminders")});
+        QCOMPARE(reminders.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1),
+                 (QStringList{"Tomorrow is Ann's birthday", "5 days later is Office party"}));
+    }
+
+    void wrongArgumentsAndUnreadableFilesAreSaid() {
+        const struct {
+            QStringList arguments;
+            int code;
+        } cases[] = {{{"--print"}, 2},
+                     {{"--print", "everything"}, 2},
+                     {{"--print", "essay", "--format", "xml"}, 2},
+                     {{"--print", "essay", "--colour"}, 2},
+                     {{"--print", "essay", "--data", "no/such/folder"}, 2}};
+        for (const auto& c : cases) {
+            const Printed printed = print(c.arguments);
+            QCOMPARE(printed.code, c.code);
+            QVERIFY(printed.out.isEmpty());
+            QVERIFY(!printed.err.isEmpty());
+        }
+        // A file cut short: the rest is printed, the failure said, and the file left alone.
+        const QByteArray cut("<?xml version=\"1.0\"?><TovinJobs><Job name=\"Tax");
+        QVERIFY(testing::writeFile(QStringLiteral("dat/JOBS.xml"), cut));
+        const Printed printed = print({QStringLiteral("--print"), QStringLiteral("trivia")});
+        QCOMPARE(printed.code, 1);
+        QCOMPARE(printed.out, QStringLiteral("Buy milk\nCall Ann \U0001F389\n"));
+        QVERIFY2(printed.err.contains(QStringLiteral("JOBS.xml")), qPrintable(printed.err));
+        QCOMPARE(testing::readFile(QStringLiteral("dat/JOBS.xml")), cut);
+        QVERIFY(!QFile::exists(QStringLiteral("dat/JOBS.xml.unsaved")));
+    }
+
+    void anotherDataFolderIsRead() {
+        QVERIFY(QDir().mkpath(QStringLiteral("elsewhere/dat")));
+        QVERIFY(testing::writeFile(QStringLiteral("elsewhere/dat/todo.lst"), "Only here\r\n"));
+        const Printed printed = print({QStringLiteral("--data"), QStringLiteral("elsewhere"),
+                                       QStringLiteral("--print"), QStringLiteral("trivia")});
+        QCOMPARE(printed.out, QStringLiteral("Only here\n"));
+        QCOMPARE(printed.code, 1); // its other files are missing, and said so
+    }
+};
+
+QTEST_MAIN(PrintModeTest)
+#include "print_mode_test.moc"
