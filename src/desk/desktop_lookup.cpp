@@ -19,7 +19,16 @@ std::uintptr_t findDesktopIconView() {
                 .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DESKTOP")))
             return window;
     }
+    // Under XWayland the root window is never seen: an essay there would be an ordinary
+    // window over the user's work.
+    if (inWaylandSession())
+        return 0;
     return x11::rootWindow();
+}
+
+bool inWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
 std::uintptr_t findActiveDesktopWindow() {

@@ -144,6 +144,14 @@ bool EssayController::sending() const {
 
 // Attaches to the desktop. A missing desktop counts as a failed hook: the layer reads a
 // window of 0 as "detach", which must not pass for success.
+QString EssayController::cannotHookReason() {
+    if (!inWaylandSession())
+        return {};
+    return QStringLiteral("\n\nThis is a Wayland session, where the essay cannot be placed on "
+                          "the desktop. To show it in a panel or a desktop widget, have it run "
+                          "\"kelvaro --print essay\".");
+}
+
 bool EssayController::hookDesktop() {
     const std::uintptr_t view = findDesktopIconView();
     attached_ = view != 0 && desk_.setDeskHook(view);
@@ -153,7 +161,9 @@ bool EssayController::hookDesktop() {
 void EssayController::initializeDesktopTimerTimer() {
     initializeDesktopTimer_->stop();
     if (settings_.showToDesk && !hookDesktop()) {
-        messages_.showInformation(QStringLiteral("Failed to Hook the Desktop"));
+        // Said once: the option is off from now on, and stays off in the settings.
+        messages_.showInformation(QStringLiteral("Failed to Hook the Desktop") +
+                                  cannotHookReason());
         setShowToDesk(false);
     }
     enableSettingItems();
@@ -176,7 +186,8 @@ void EssayController::muToDeskClick() {
     }
     if (settings_.showToDesk && !hookDesktop()) {
         messages_.showInformation(
-            QStringLiteral("Failed to hook the desktop, can not show to desktop."));
+            QStringLiteral("Failed to hook the desktop, can not show to desktop.") +
+            cannotHookReason());
         setShowToDesk(false);
     }
     enableSettingItems();

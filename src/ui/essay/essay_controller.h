@@ -67,6 +67,9 @@ public:
 
     // Build the lines and send them; nothing while the option is off.
     void composeEssay();
+    // Why the essay cannot go on this desktop, for the message that says it; empty when
+    // nothing more than the failure is known.
+    static QString cannotHookReason();
     void applyWallpaperOption();
     void applyEssayColors();
     void applyEssayFont();

@@ -146,6 +146,25 @@ private slots:
         QVERIFY(h.controller->applyEssayTimer()->isActive());
     }
 
+    // Under Wayland the failure says why and what to use instead; elsewhere it is the bare
+    // failure as before.
+    void aWaylandSessionSaysWhyTheEssayCannotBePlaced() {
+        const QByteArray before = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        Harness h;
+        h.view = 0;
+        h.controller->initializeDesktopTimerTimer();
+        if (before.isEmpty())
+            qunsetenv("WAYLAND_DISPLAY");
+        else
+            qputenv("WAYLAND_DISPLAY", before);
+        QCOMPARE(h.messages.informations.size(), 1);
+        QVERIFY(h.messages.informations[0].startsWith(QStringLiteral("Failed to Hook the Desktop")));
+        QVERIFY(h.messages.informations[0].contains(QStringLiteral("kelvaro --print essay")));
+        QVERIFY(!h.settings.showToDesk);
+        QVERIFY(h.desk.calls.isEmpty()); // no window drawn anywhere
+    }
+
     void startRunsTheDesktopStartOnceAfterASecond() {
         Harness h;
         h.controller->start();
