@@ -38,7 +38,28 @@ ReviewCounts countRecordBytes(std::string_view bytes) {
 }
 
 ReviewCounts countReviewRecords(const std::filesystem::path& path) {
-    return countRecordBytes(readFileBytes(path));
+    // In pieces: an archive of tens of megabytes need not be held, nor its pages faulted in.
+    ReviewCounts total;
+    const auto add = [&total](std::string_view lines) {
+        const ReviewCounts counts = countRecordBytes(lines);
+        total.trivia += counts.trivia;
+        total.jobs += counts.jobs;
+    };
+    std::string pending;
+    readFileChunks(path, 256 * 1024, [&](std::string_view chunk) {
+        // Up to the last line end the lines are whole. A CR LF cut between two pieces
+        // counts as an empty line more, which counts for nothing.
+        const std::size_t lastEnd = chunk.find_last_of("\r\n");
+        if (lastEnd == std::string_view::npos) {
+            pending.append(chunk);
+            return;
+        }
+        pending.append(chunk.substr(0, lastEnd + 1));
+        add(pending);
+        pending.assign(chunk.substr(lastEnd + 1));
+    });
+    add(pending);
+    return total;
 }
 
 std::vector<ReviewSlice> reviewSlices(const ReviewCounts& counts) {

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -112,6 +113,30 @@ std::string readFileBytes(const fs::path& path) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;
+}
+
+void readFileChunks(const fs::path& path, std::size_t chunkBytes,
+                    const std::function<void(std::string_view)>& each) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
+    if (S_ISDIR(info.st_mode))
+        throw Error("Cannot open file " + quoted(path) + ". " + reason(EISDIR));
+    std::string buffer(std::max<std::size_t>(chunkBytes, 1), '\0');
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+        }
+        if (got == 0)
+            break;
+        each(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
 }
 
 FileTail readFileTail(const fs::path& path, std::size_t maxBytes) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace kelvaro {
 // Whole file as bytes. A missing or unreadable file throws
 // Error("Cannot open file \"<path>\". <reason>").
 std::string readFileBytes(const std::filesystem::path& path);
+
+// The whole file in pieces of at most chunkBytes, in order, so a file of many megabytes is
+// looked through without holding it. Errors as readFileBytes.
+void readFileChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                    const std::function<void(std::string_view)>& each);
 
 // At most the last maxBytes bytes of a file; wholeFile tells whether they are all of it.
 // Errors as readFileBytes.

@@ -1,5 +1,8 @@
 #include "core/review/day_review.h"
 
+#include "core/error.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 namespace kelvaro {
@@ -88,6 +91,26 @@ TEST(ReviewCounting, OnlyTheFirstCharacterOfALineCounts) {
     // CR alone and LF alone end lines as well; a blank line is no record.
     EXPECT_EQ(countRecordBytes("#a\r#b\n@c\n\n\r\r@"), (ReviewCounts{2, 2}));
     EXPECT_EQ(countRecordBytes("text#\r\n\t@"), (ReviewCounts{0, 0}));
+}
+
+// A file far larger than the pieces it is read in counts as its bytes do, whichever line
+// ending falls on the edge of a piece, and a line longer than a piece is one line.
+TEST(ReviewCounting, AFileReadInPiecesCountsAsAWhole) {
+    kelvaro::testing::TempFolder folder;
+    const std::string endings[] = {"\r\n", "\r", "\n"};
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * 256 * 1024; ++i) {
+        bytes += (i % 3 == 0 ? "@" : "#") + std::string(static_cast<std::size_t>(i % 97), 'x');
+        bytes += endings[static_cast<std::size_t>(i % 3)];
+        if (i == 5000)
+            bytes += "#" + std::string(300 * 1024, 'y') + "\r\n"; // longer than a piece
+    }
+    bytes += "@last without an ending";
+    const auto path = folder / "alldone.lst";
+    kelvaro::testing::writeBytes(path, bytes);
+    EXPECT_EQ(countReviewRecords(path), countRecordBytes(bytes));
+    EXPECT_GT(countReviewRecords(path).trivia, 5000u);
+    EXPECT_THROW(countReviewRecords(folder / "missing.lst"), Error);
 }
 
 struct ShareCase {
