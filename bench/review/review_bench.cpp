@@ -7,6 +7,8 @@
 #include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -47,6 +49,35 @@ void ReviewRecentOverAMillionArchived(benchmark::State& state) {
         benchmark::DoNotOptimize(data.workspace.reviewRecent(kNow));
 }
 BENCHMARK(ReviewRecentOverAMillionArchived)->Unit(benchmark::kMillisecond);
+
+// The weeks' bars read only the archive's tail: twenty years of 137 records a day, of which
+// the last eight weeks are read; then the worst case, every record within those weeks.
+void RecentWeeksOverAMillionArchivedInTwentyYears(benchmark::State& state) {
+    Data data(0, 10);
+    std::string text;
+    text.reserve(1'000'000u * 48u);
+    using namespace std::chrono;
+    const sys_days first = sys_days{2024y / March / 5d} - days{7300};
+    for (int i = 0; i < 1'000'000; ++i) {
+        const year_month_day day{first + days{i / 137}};
+        char line[80];
+        std::snprintf(line, sizeof line, "%c%04d-%02u-%02u/12:00:00/record number %d\r\n",
+                      i % 3 == 0 ? '@' : '#', int(day.year()), unsigned(day.month()),
+                      unsigned(day.day()), i);
+        text += line;
+    }
+    kelvaro::testing::writeBytes(data.workspace.pathOf(dataPaths::allDone), text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.workspace.recentWeeks(kNow));
+}
+BENCHMARK(RecentWeeksOverAMillionArchivedInTwentyYears)->Unit(benchmark::kMillisecond);
+
+void RecentWeeksOverAMillionArchivedAllRecent(benchmark::State& state) {
+    Data data(1'000'000, 10);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.workspace.recentWeeks(kNow));
+}
+BENCHMARK(RecentWeeksOverAMillionArchivedAllRecent)->Unit(benchmark::kMillisecond);
 
 void ReviewTodayOverTenThousandToday(benchmark::State& state) {
     Data data(0, 10'000);

@@ -98,6 +98,10 @@ ReviewCounts Workspace::reviewRecent(const LocalDateTime& now) {
     return countReviewRecords(pathOf(dataPaths::allDone));
 }
 
+std::vector<WeekCounts> Workspace::recentWeeks(const LocalDateTime& now) const {
+    return kelvaro::recentWeeks(pathOf(dataPaths::allDone), pathOf(dataPaths::done), now);
+}
+
 std::vector<std::string> Workspace::sayingOfTheDay(const LocalDateTime& now) {
     return pickSaying(pathOf(dataPaths::sayings), dayOfYear(now.year, now.month, now.day),
                       codePage_);

@@ -14,6 +14,7 @@
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
 #include "core/review/day_review.h"
+#include "core/review/recent_weeks.h"
 #include "core/shell/clock.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
@@ -83,6 +84,8 @@ public:
     // count as past and never as today's.
     ReviewCounts reviewToday(const LocalDateTime& now);
     ReviewCounts reviewRecent(const LocalDateTime& now);
+    // The last eight weeks up to now's, from the archive and today's day log.
+    std::vector<WeekCounts> recentWeeks(const LocalDateTime& now) const;
     // The saying of now's day of the year from the sayings file.
     std::vector<std::string> sayingOfTheDay(const LocalDateTime& now);
 

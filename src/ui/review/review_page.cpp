@@ -3,8 +3,13 @@
 #include "core/shell/clock.h"
 #include "core/shell/workspace.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QDate>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 #include <QLabel>
 #include <QLegend>
 #include <QLocale>
@@ -64,6 +69,30 @@ ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent
         chart_->legend()->setGeometry(QRectF(4, size.height() - 40, size.width() - 8, 36));
     });
 
+    weeksChart_ = new QChart;
+    weeksChart_->setTitle(QStringLiteral("The Last Eight Weeks"));
+    weeksChart_->setTitleFont(titleFont);
+    weeksChart_->setBackgroundVisible(false);
+    weeksChart_->legend()->setAlignment(Qt::AlignRight);
+    weeksSeries_ = new QStackedBarSeries;
+    weeksSeries_->setObjectName(QStringLiteral("RecentWeeksSeries"));
+    weeksChart_->addSeries(weeksSeries_);
+    auto* weekAxis = new QBarCategoryAxis;
+    weeksChart_->addAxis(weekAxis, Qt::AlignBottom);
+    weeksSeries_->attachAxis(weekAxis);
+    auto* countAxis = new QValueAxis;
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    weeksChart_->addAxis(countAxis, Qt::AlignLeft);
+    weeksSeries_->attachAxis(countAxis);
+    weeksView_ = new QChartView(weeksChart_, this);
+    weeksView_->setObjectName(QStringLiteral("RecentWeeksChart"));
+    weeksView_->setRenderHint(QPainter::Antialiasing);
+    weeksView_->setFrameShape(QFrame::NoFrame);
+    weeksView_->setInteractive(false);
+    weeksView_->setStyleSheet(QStringLiteral("background: transparent"));
+    weeksView_->setGeometry(8, 270, 721, 196);
+    weeksView_->hide();
+
     commentsLabel_ = new QLabel(QStringLiteral("Review:"), this);
     commentsLabel_->setObjectName(QStringLiteral("LabelReviewComments"));
     commentsLabel_->setGeometry(12, 424, 200, 18);
@@ -79,6 +108,7 @@ ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent
 
 void ReviewPage::reviewToday() {
     const ReviewCounts counts = workspace_.reviewToday(clock_.now());
+    showWeeks(false);
     showReviewChart(counts);
     setComments(reviewComments(counts));
 }
@@ -86,7 +116,54 @@ void ReviewPage::reviewToday() {
 void ReviewPage::reviewRecent() {
     const LocalDateTime now = clock_.now();
     showReviewChart(workspace_.reviewRecent(now));
+    // The day is closed by now, so the weeks count yesterday's records from the archive.
+    showWeeks(true);
+    try {
+        showRecentWeeks(workspace_.recentWeeks(now));
+    } catch (...) {
+        showRecentWeeks({}); // no bars of an earlier review under this one's pie
+        throw;
+    }
     setComments(workspace_.sayingOfTheDay(now));
+}
+
+void ReviewPage::showWeeks(bool shown) {
+    // The weeks go below the pie: beside it, the pie's long labels would be cut.
+    chartView_->setGeometry(8, 20, 721, shown ? 250 : 400);
+    weeksView_->setVisible(shown);
+    commentsLabel_->move(12, shown ? 466 : 424);
+    comments_->setGeometry(12, shown ? 486 : 444, 713, shown ? 82 : 124);
+}
+
+void ReviewPage::showRecentWeeks(const std::vector<WeekCounts>& weeks) {
+    weeksSeries_->clear();
+    auto* trivia = new QBarSet(QStringLiteral("Trivia"));
+    trivia->setColor(fromBgr(kTriviaSliceColor));
+    auto* jobs = new QBarSet(QStringLiteral("Jobs"));
+    jobs->setColor(fromBgr(kJobSliceColor));
+    QStringList mondays;
+    std::size_t most = 0;
+    for (const WeekCounts& week : weeks) {
+        trivia->append(qreal(week.counts.trivia));
+        jobs->append(qreal(week.counts.jobs));
+        most = std::max(most, week.counts.trivia + week.counts.jobs);
+        const QDate monday(int(week.monday.year()), int(unsigned(week.monday.month())),
+                           int(unsigned(week.monday.day())));
+        mondays << QLocale().toString(monday, QStringLiteral("d MMM"));
+    }
+    weeksSeries_->append(trivia);
+    weeksSeries_->append(jobs);
+    const auto axes = weeksChart_->axes();
+    for (QAbstractAxis* axis : axes) {
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            categories->clear();
+            categories->append(mondays);
+        } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
+            counts->setRange(0, qreal(std::max<std::size_t>(most, 4)));
+            counts->applyNiceNumbers();
+            counts->setLabelFormat(QStringLiteral("%d"));
+        }
+    }
 }
 
 void ReviewPage::showReviewChart(const ReviewCounts& counts) {

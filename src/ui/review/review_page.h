@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/review/day_review.h"
+#include "core/review/recent_weeks.h"
 
 #include <QGroupBox>
 
@@ -8,6 +9,7 @@ class QChart;
 class QChartView;
 class QLabel;
 class QPieSeries;
+class QStackedBarSeries;
 class QPlainTextEdit;
 
 namespace kelvaro {
@@ -29,21 +31,30 @@ public:
     void reviewRecent();
 
     void showReviewChart(const ReviewCounts& counts);
+    // How the last weeks went, as stacked bars of finished trivia and jobs; shown on the
+    // "Recently" page only, beside the pie.
+    void showRecentWeeks(const std::vector<WeekCounts>& weeks);
     QStringList comments() const;
 
     QChartView* chartView() const { return chartView_; }
     QPieSeries* series() const { return series_; }
+    QChartView* weeksView() const { return weeksView_; }
+    QStackedBarSeries* weeksSeries() const { return weeksSeries_; }
 
 private:
     void setComments(const std::vector<std::string>& lines);
     // The pointer is given in pixels, Qt Charts takes it relative to the pie's radius.
     void fitLabelArms();
+    void showWeeks(bool shown);
 
     Workspace& workspace_;
     const Clock& clock_;
     QChartView* chartView_ = nullptr;
     QChart* chart_ = nullptr;
     QPieSeries* series_ = nullptr;
+    QChartView* weeksView_ = nullptr;
+    QChart* weeksChart_ = nullptr;
+    QStackedBarSeries* weeksSeries_ = nullptr;
     QLabel* commentsLabel_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;
 };

@@ -5,7 +5,10 @@
 #include "ui/review/review_page.h"
 #include "ui/shell/nav_bar.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
+#include <QStackedBarSeries>
 #include <QChartView>
 #include <QLabel>
 #include <QPieSeries>
@@ -159,6 +162,42 @@ private slots:
         QCOMPARE(h.page.series()->slices()[1]->label().left(15), QStringLiteral("Finished 1 jobs"));
         // 5 March 2024 is day 65; 65 mod 2 = 1.
         QCOMPARE(h.page.comments(), QStringList{QStringLiteral("千里之行")});
+    }
+
+    // Below the pie, the last eight weeks as stacked bars: the archive after the day's close
+    // and today's log, each record in its Monday-to-Sunday week.
+    void recentlyShowsTheLastEightWeeksBelowThePie() {
+        PageHarness h;
+        testing::writeFile(h.path(dataPaths::sayings), "\r\nLook before you leap.\r\n");
+        h.page.show();
+        h.page.reviewRecent();
+        QVERIFY(h.page.weeksView()->isVisible());
+        QVERIFY(h.page.weeksView()->geometry().top() >= h.page.chartView()->geometry().bottom());
+        const QList<QBarSet*> sets = h.page.weeksSeries()->barSets();
+        QCOMPARE(sets.size(), 2);
+        QCOMPARE(sets[0]->label(), QStringLiteral("Trivia"));
+        QCOMPARE(sets[0]->color(), QColor(0, 0, 255));
+        QCOMPARE(sets[1]->label(), QStringLiteral("Jobs"));
+        QCOMPARE(sets[1]->color(), QColor(0, 128, 0));
+        QList<qreal> trivia;
+        QList<qreal> jobs;
+        for (int i = 0; i < 8; ++i) {
+            trivia << sets[0]->at(i);
+            jobs << sets[1]->at(i);
+        }
+        // Tuesday 5 March 2024: its week began on the 4th, the week before on 26 February.
+        QCOMPARE(trivia, (QList<qreal>{0, 0, 0, 0, 0, 0, 0, 3}));
+        QCOMPARE(jobs, (QList<qreal>{0, 0, 0, 0, 0, 0, 1, 1}));
+        auto* weeks = qobject_cast<QBarCategoryAxis*>(
+            h.page.weeksView()->chart()->axes(Qt::Horizontal).first());
+        QVERIFY(weeks);
+        QCOMPARE(weeks->categories().last(),
+                 QLocale().toString(QDate(2024, 3, 4), QStringLiteral("d MMM")));
+        QCOMPARE(weeks->categories().first(),
+                 QLocale().toString(QDate(2024, 1, 15), QStringLiteral("d MMM")));
+
+        h.page.reviewToday();
+        QVERIFY(!h.page.weeksView()->isVisible());
     }
 
     void aMissingSayingsFileLeavesTheCommentsButRedrawsTheChart() {
