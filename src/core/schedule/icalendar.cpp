@@ -124,8 +124,20 @@ std::optional<LocalDateTime> propertyTime(icalcomponent* event, icalcomponent* c
     return localOf(icalvalue_get_datetime(value), zoneOf(property, calendar));
 }
 
+// A text value as the store keeps it. iCalendar text may not hold control characters other
+// than a tab (a line break travels escaped); a file that has them anyway would import a
+// value that no export can write back, so they are dropped here.
 std::string textOf(const char* text) {
-    return text != nullptr ? std::string(text) : std::string();
+    std::string kept;
+    if (text == nullptr)
+        return kept;
+    for (const char* at = text; *at != '\0'; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
+            continue;
+        kept += *at;
+    }
+    return kept;
 }
 
 std::optional<ShowTimeAs> busyStatus(std::string_view text) {
@@ -315,6 +327,9 @@ void readCalendar(icalcomponent* calendar, std::vector<Appointment>& appointment
                     at.hour = parsed.start.hour;
                     at.minute = parsed.start.minute;
                 }
+                // An all-day series has days, whatever time of the day an exception names.
+                if (parsed.allDay)
+                    at.hour = at.minute = at.second = 0;
                 if (std::find(appointment.deletedOccurrences.begin(),
                               appointment.deletedOccurrences.end(),
                               at) == appointment.deletedOccurrences.end())
@@ -351,6 +366,8 @@ void readCalendar(icalcomponent* calendar, std::vector<Appointment>& appointment
             at.hour = owner.start.hour;
             at.minute = owner.start.minute;
         }
+        if (owner.allDay)
+            at.hour = at.minute = at.second = 0;
         std::erase(owner.deletedOccurrences, at);
         std::erase_if(owner.movedOccurrences,
                       [&](const MovedOccurrence& moved) { return moved.originalStart == at; });
