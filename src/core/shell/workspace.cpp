@@ -13,7 +13,8 @@ namespace kelvaro {
 
 Workspace::Workspace(std::filesystem::path root)
     : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
-      jobsDocument_(pathOf(dataPaths::jobs)), diary_(pathOf(dataPaths::diaryFolder), codePage_) {}
+      jobsDocument_(pathOf(dataPaths::jobs)), diary_(pathOf(dataPaths::diaryFolder), codePage_),
+      appointments_(pathOf(dataPaths::schedule)) {}
 
 std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) const {
     return root_.empty() ? dataFile : root_ / dataFile;

@@ -15,6 +15,7 @@
 #include "core/places/places_list.h"
 #include "core/review/day_review.h"
 #include "core/review/recent_weeks.h"
+#include "core/schedule/appointment_store.h"
 #include "core/shell/clock.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
@@ -97,6 +98,12 @@ public:
     const DiaryBook& diary() const { return diary_; }
     DiaryKeeper& diaryKeeper() { return diaryKeeper_; }
 
+    // The appointments of dat/sched.db. Every change is written at once; a file that fails to
+    // load stays read-only for the run, so its save is skipped and it is never overwritten.
+    AppointmentStore& appointments() { return appointments_; }
+    void loadAppointments() { appointments_.load(); }
+    bool saveAppointments() const { return appointments_.save(); }
+
     // RefreshReminders: the reminder lines for the moment.
     void refreshReminders(const LocalDateTime& now);
     const std::vector<std::string>& reminderLines() const { return reminderLines_; }
@@ -127,6 +134,7 @@ private:
     std::vector<std::string> reminderLines_;
     DiaryBook diary_;
     DiaryKeeper diaryKeeper_{diary_};
+    AppointmentStore appointments_;
 };
 
 } // namespace kelvaro
