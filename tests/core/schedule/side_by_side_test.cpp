@@ -28,16 +28,14 @@ TEST_P(PlaceSideBySide, GivesEachSpanItsColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaceSideBySide,
     ::testing::Values(
-        Case{"NothingToPlace", {}, {}},
-        Case{"OneSpanTakesTheWholeColumn", {{540, 600}}, {{0, 1}}},
+        Case{"NothingToPlace", {}, {}}, Case{"OneSpanTakesTheWholeColumn", {{540, 600}}, {{0, 1}}},
         Case{"SpansThatOnlyTouchStayFullWidth", {{540, 600}, {600, 660}}, {{0, 1}, {0, 1}}},
         Case{"TwoOverlappingStandSideBySide", {{540, 660}, {600, 720}}, {{0, 2}, {1, 2}}},
         Case{"TheLongerOfEqualStartsKeepsTheLeft", {{540, 570}, {540, 720}}, {{1, 2}, {0, 2}}},
         // The third overlaps only the second, yet the group lines up in two columns, and
         // it takes the first column again as that is free by then.
-        Case{"AChainSharesOneCount",
-             {{540, 600}, {570, 660}, {620, 700}},
-             {{0, 2}, {1, 2}, {0, 2}}},
+        Case{
+            "AChainSharesOneCount", {{540, 600}, {570, 660}, {620, 700}}, {{0, 2}, {1, 2}, {0, 2}}},
         Case{"ThreeAtOnceMakeThreeColumns",
              {{540, 600}, {545, 600}, {550, 600}, {700, 760}},
              {{0, 3}, {1, 3}, {2, 3}, {0, 1}}},
