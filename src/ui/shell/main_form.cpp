@@ -18,6 +18,7 @@
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
+#include "ui/schedule/schedule_page.h"
 #include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
@@ -150,6 +151,9 @@ void MainForm::buildPages() {
     installPage(reviewPage_);
     diaryPage_ = new DiaryPage(workspace_, services_.messages, services_.clock);
     installPage(diaryPage_);
+    schedulePage_ =
+        new SchedulePage(workspace_.appointments(), services_.messages, services_.clock);
+    installPage(schedulePage_);
     lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
     lunarTodayLabel_->setGeometry(12, 24, 440, 33);
     lunarTodayLabel_->setText(QStringLiteral("Hello World"));
@@ -158,17 +162,14 @@ void MainForm::buildPages() {
                         std::function<void()> extra = {}) {
         routes_.insert(item, Route{page, std::move(extra)});
     };
-    auto caption = [this](const QString& page, const QString& text) {
-        return [this, page, text] { this->page(page)->setTitle(text); };
-    };
     route(QStringLiteral("Todos"), QStringLiteral("ListTodoGroupBox"));
     route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"),
           [this] { placeSelector_->refillPlaceChoices(); });
     route(QStringLiteral("Schedules"), QStringLiteral("SchedulerGroupBox"),
-          caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")));
+          [this] { schedulePage_->schedulesClick(); });
     route(QStringLiteral("AnuRemind"), QStringLiteral("ListAnuGroupBox"));
     route(QStringLiteral("SettingSchedule"), QStringLiteral("SchedulerGroupBox"),
-          caption(QStringLiteral("SchedulerGroupBox"), QStringLiteral("Setting Schedules")));
+          [this] { schedulePage_->settingScheduleClick(); });
     route(QStringLiteral("SettingJobs"), QStringLiteral("EditTasksGroupBox"),
           [this] { jobTreePage_->settingJobsClick(); });
     route(QStringLiteral("SettingAnu"), QStringLiteral("EditAnuGroupBox"));
@@ -375,6 +376,11 @@ StepSequence MainForm::startupSequence() {
                      [this] { anniversaryPage_->refillRows(); });
     });
     steps.add("RefreshReminders", [this] { refreshReminders(); });
+    // A file that fails to load is said here and stays read-only; the start goes on.
+    steps.add("LoadAppointments", [this] {
+        refreshAfter([this] { workspace_.loadAppointments(); },
+                     [this] { schedulePage_->appointmentsLoaded(); });
+    });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     steps.add("OpenHelpFirstTime", [this] {
         if (!workspace_.settings().firstTime)
@@ -396,6 +402,7 @@ StepSequence MainForm::saveSequence() {
     steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
     steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
+    steps.add("SaveAppointments", [this] { workspace_.saveAppointments(); });
     steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
     steps.add("SaveDiaryPage", [this] { diaryPage_->saveDiaryPage(); });
     return steps;

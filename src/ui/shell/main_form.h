@@ -28,6 +28,7 @@ class NavBar;
 class PlaceSelector;
 class PlacesPage;
 class ReviewPage;
+class SchedulePage;
 class TriviaPage;
 class EssayController;
 class JobListPage;
@@ -99,6 +100,7 @@ public:
     JobTreePage* jobTreePage() const { return jobTreePage_; }
     JobListPage* jobListPage() const { return jobListPage_; }
     OpeningHoursWatch* openingHoursWatch() const { return openingHoursWatch_; }
+    SchedulePage* schedulePage() const { return schedulePage_; }
 
 public slots:
     void muSaveClick();
@@ -164,6 +166,7 @@ private:
     JobTreePage* jobTreePage_ = nullptr;
     JobListPage* jobListPage_ = nullptr;
     OpeningHoursWatch* openingHoursWatch_ = nullptr;
+    SchedulePage* schedulePage_ = nullptr;
 
     bool created_ = false;
     bool closing_ = false;

@@ -1,0 +1,180 @@
+#include "ui/schedule/appointment_dialog.h"
+
+#include "core/error.h"
+#include "core/schedule/schedule_time.h"
+#include "ui/schedule/appointment_labels.h"
+#include "ui/schedule/local_time.h"
+#include "ui/shell/message_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+const QString AppointmentDialog::endBeforeStartText =
+    QStringLiteral("The appointment ends before it starts; choose an end after the start");
+
+namespace {
+
+template <class Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readOnly,
+                                     MessageService& messages, QWidget* parent)
+    : QDialog(parent), messages_(messages), readOnly_(readOnly) {
+    setObjectName(QStringLiteral("AppointmentDialog"));
+    setWindowTitle(fields.subject.empty()
+                       ? QStringLiteral("Appointment")
+                       : QString::fromStdString(fields.subject) + QStringLiteral(" - Appointment"));
+
+    subject_ = named(new QLineEdit(QString::fromStdString(fields.subject)), "SubjectEdit");
+    location_ = named(new QLineEdit(QString::fromStdString(fields.location)), "LocationEdit");
+    label_ = named(new QComboBox, "LabelCombo");
+    for (const AppointmentLabel& label : appointmentLabels()) {
+        QPixmap swatch(12, 12);
+        swatch.fill(label.colour);
+        label_->addItem(QIcon(swatch), label.name);
+    }
+    label_->setCurrentIndex(fields.label < label_->count() ? fields.label : 0);
+
+    startDate_ = named(new QDateEdit(localTime::dateOf(fields.start)), "StartDateEdit");
+    startTime_ = named(new QTimeEdit(localTime::timeOf(fields.start)), "StartTimeEdit");
+    // The dialog shows an all-day appointment's last day, as people count days.
+    const LocalDateTime shownEnd = fields.allDay && fields.end > fields.start
+                                       ? scheduleTime::addDays(fields.end, -1)
+                                       : fields.end;
+    endDate_ = named(new QDateEdit(localTime::dateOf(shownEnd)), "EndDateEdit");
+    endTime_ = named(new QTimeEdit(localTime::timeOf(shownEnd)), "EndTimeEdit");
+    for (QDateEdit* edit : {startDate_, endDate_})
+        edit->setCalendarPopup(true);
+    for (QTimeEdit* edit : {startTime_, endTime_})
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    allDay_ = named(new QCheckBox(QStringLiteral("All day event")), "AllDayCheck");
+    allDay_->setChecked(fields.allDay);
+
+    showTimeAs_ = named(new QComboBox, "ShowTimeAsCombo");
+    showTimeAs_->addItems({QStringLiteral("Free"), QStringLiteral("Tentative"),
+                           QStringLiteral("Busy"), QStringLiteral("Out Of Office")});
+    showTimeAs_->setCurrentIndex(static_cast<int>(fields.showTimeAs));
+    reminder_ = named(new QCheckBox(QStringLiteral("Reminder")), "ReminderCheck");
+    reminder_->setChecked(fields.reminder);
+    reminderMinutes_ = named(new QSpinBox, "ReminderMinutesSpin");
+    reminderMinutes_->setRange(0, 60 * 24 * 14);
+    reminderMinutes_->setSuffix(QStringLiteral(" minutes before"));
+    reminderMinutes_->setValue(fields.reminderMinutes);
+    message_ = named(new QPlainTextEdit(QString::fromStdString(fields.message)), "MessageEdit");
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Subject:"), subject_);
+    form->addRow(QStringLiteral("&Location:"), location_);
+    form->addRow(QStringLiteral("La&bel:"), label_);
+    auto* start = new QHBoxLayout;
+    start->addWidget(startDate_);
+    start->addWidget(startTime_);
+    start->addWidget(allDay_);
+    form->addRow(QStringLiteral("S&tart time:"), start);
+    auto* end = new QHBoxLayout;
+    end->addWidget(endDate_);
+    end->addWidget(endTime_);
+    end->addStretch();
+    form->addRow(QStringLiteral("&End time:"), end);
+    form->addRow(QStringLiteral("Show time &as:"), showTimeAs_);
+    auto* reminder = new QHBoxLayout;
+    reminder->addWidget(reminder_);
+    reminder->addWidget(reminderMinutes_);
+    reminder->addStretch();
+    form->addRow(QString(), reminder);
+
+    recurrence_ = named(new QPushButton(QStringLiteral("&Recurrence...")), "RecurrenceButton");
+    recurrence_->hide();
+    buttons_ = named(new QDialogButtonBox, "AppointmentButtons");
+    if (readOnly_) {
+        buttons_->addButton(QDialogButtonBox::Close);
+    } else {
+        buttons_->addButton(QDialogButtonBox::Ok);
+        buttons_->addButton(QDialogButtonBox::Cancel);
+    }
+    buttons_->addButton(recurrence_, QDialogButtonBox::ActionRole);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(message_, 1);
+    layout->addWidget(buttons_);
+
+    connect(allDay_, &QCheckBox::toggled, this, &AppointmentDialog::allDayChanged);
+    connect(reminder_, &QCheckBox::toggled, this, &AppointmentDialog::reminderChanged);
+    allDayChanged();
+    reminderChanged();
+    if (readOnly_) {
+        // Looked at, not changed: the texts stay selectable and scrollable.
+        subject_->setReadOnly(true);
+        location_->setReadOnly(true);
+        message_->setReadOnly(true);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{label_, startDate_, startTime_, endDate_, endTime_,
+                                             allDay_, showTimeAs_, reminder_, reminderMinutes_})
+            w->setEnabled(false);
+    }
+    resize(480, 420);
+}
+
+void AppointmentDialog::allDayChanged() {
+    startTime_->setVisible(!allDay_->isChecked());
+    endTime_->setVisible(!allDay_->isChecked());
+}
+
+void AppointmentDialog::reminderChanged() {
+    reminderMinutes_->setEnabled(!readOnly_ && reminder_->isChecked());
+}
+
+AppointmentFields AppointmentDialog::fields() const {
+    AppointmentFields f;
+    f.subject = subject_->text().toStdString();
+    f.location = location_->text().toStdString();
+    f.label = label_->currentIndex();
+    f.allDay = allDay_->isChecked();
+    if (f.allDay) {
+        f.start = localTime::at(startDate_->date());
+        f.end = localTime::at(endDate_->date().addDays(1));
+    } else {
+        f.start = localTime::at(startDate_->date(), startTime_->time());
+        f.end = localTime::at(endDate_->date(), endTime_->time());
+    }
+    f.showTimeAs = static_cast<ShowTimeAs>(showTimeAs_->currentIndex());
+    f.reminder = reminder_->isChecked();
+    f.reminderMinutes = reminderMinutes_->value();
+    f.message = message_->toPlainText().toStdString();
+    return f;
+}
+
+void AppointmentDialog::accept() {
+    if (readOnly_) {
+        QDialog::reject();
+        return;
+    }
+    const AppointmentFields f = fields();
+    if (f.allDay ? f.end <= f.start : f.end < f.start) {
+        messages_.showError(endBeforeStartText);
+        endDate_->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace kelvaro

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/schedule/appointment.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialogButtonBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTimeEdit;
+
+namespace kelvaro {
+
+class MessageService;
+
+// Every field of one appointment. It opens without blocking (open(), not exec()); OK is
+// refused with a message while the fields cannot be stored, so what was typed stays.
+class AppointmentDialog final : public QDialog {
+    Q_OBJECT
+public:
+    static const QString endBeforeStartText;
+
+    AppointmentDialog(const AppointmentFields& fields, bool readOnly, MessageService& messages,
+                      QWidget* parent = nullptr);
+
+    // The fields as the dialog holds them; an all-day end is the day after the last day.
+    AppointmentFields fields() const;
+    bool isReadOnly() const { return readOnly_; }
+    // The button that opens the repeat pattern; hidden unless the owner offers one.
+    QPushButton* recurrenceButton() const { return recurrence_; }
+
+    void accept() override;
+
+private:
+    void allDayChanged();
+    void reminderChanged();
+
+    MessageService& messages_;
+    bool readOnly_;
+    QLineEdit* subject_ = nullptr;
+    QLineEdit* location_ = nullptr;
+    QComboBox* label_ = nullptr;
+    QDateEdit* startDate_ = nullptr;
+    QTimeEdit* startTime_ = nullptr;
+    QDateEdit* endDate_ = nullptr;
+    QTimeEdit* endTime_ = nullptr;
+    QCheckBox* allDay_ = nullptr;
+    QComboBox* showTimeAs_ = nullptr;
+    QCheckBox* reminder_ = nullptr;
+    QSpinBox* reminderMinutes_ = nullptr;
+    QPlainTextEdit* message_ = nullptr;
+    QPushButton* recurrence_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+};
+
+} // namespace kelvaro

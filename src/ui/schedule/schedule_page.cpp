@@ -1,0 +1,292 @@
+#include "ui/schedule/schedule_page.h"
+
+#include "core/error.h"
+#include "core/schedule/appointment_store.h"
+#include "core/schedule/occurrences.h"
+#include "core/schedule/schedule_time.h"
+#include "core/shell/clock.h"
+#include "ui/calendar/month_calendar.h"
+#include "ui/schedule/appointment_dialog.h"
+#include "ui/schedule/local_time.h"
+#include "ui/schedule/schedule_view.h"
+#include "ui/shell/message_service.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace kelvaro {
+
+namespace {
+
+constexpr int navigatorWidth = 170;
+
+} // namespace
+
+SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, const Clock& clock,
+                           QWidget* parent)
+    : QGroupBox(QStringLiteral("Schedules"), parent), store_(store), messages_(messages),
+      clock_(clock) {
+    setObjectName(QStringLiteral("SchedulerGroupBox"));
+
+    scheduler_ = new QWidget(this);
+    scheduler_->setObjectName(QStringLiteral("myScheduler"));
+    scheduler_->setGeometry(1, 32, 735, 505);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    scheduler_->setFont(font);
+
+    view_ = new ScheduleView(store_, clock_, scheduler_);
+    view_->setObjectName(QStringLiteral("mySchedulerView"));
+    view_->setGeometry(0, 0, scheduler_->width() - navigatorWidth - 2, scheduler_->height());
+    connect(view_, &ScheduleView::createRequested, this, &SchedulePage::createAppointment);
+    connect(view_, &ScheduleView::openRequested, this, &SchedulePage::openOccurrence);
+    connect(view_, &ScheduleView::deleteRequested, this, &SchedulePage::deleteOccurrence);
+    connect(view_, &ScheduleView::timeChangeRequested, this, &SchedulePage::changeOccurrenceTime);
+
+    const int calendarHeight = scheduler_->height() / monthsShown;
+    for (int i = 0; i < monthsShown; ++i) {
+        auto* calendar = new MonthCalendar(scheduler_);
+        calendar->setObjectName(QStringLiteral("mySchedulerDateNavigator%1").arg(i + 1));
+        calendar->setGeometry(scheduler_->width() - navigatorWidth, i * calendarHeight,
+                              navigatorWidth, calendarHeight);
+        calendar->setDayLookup([this](const QDate& day) {
+            return DayLook{hasOccurrences(day), QString(), false};
+        });
+        connect(calendar, &MonthCalendar::clicked, this, &SchedulePage::showDate);
+        // Paging one calendar pages them all: the months always follow each other.
+        connect(calendar, &MonthCalendar::shownMonthChanged, this, [this, i](int year, int month) {
+            const QDate first = QDate(year, month, 1).addMonths(-i);
+            showNavigatorMonths(first.year(), first.month());
+        });
+        navigator_ << calendar;
+    }
+
+    const LocalDateTime now = clock_.now();
+    date_ = localTime::dateOf(now);
+    showNavigatorMonths(date_.year(), date_.month());
+    schedulesClick();
+}
+
+bool SchedulePage::isReadOnly() const {
+    return readOnlyMode_ || !store_.writable();
+}
+
+void SchedulePage::schedulesClick() {
+    setTitle(QStringLiteral("Schedules"));
+    readOnlyMode_ = true;
+    weekView_ = false;
+    view_->setSelectionNeedsFocus(true);
+    view_->setReadOnly(true);
+    const LocalDateTime now = clock_.now();
+    showDate(localTime::dateOf(now));
+}
+
+void SchedulePage::settingScheduleClick() {
+    setTitle(QStringLiteral("Setting Schedules"));
+    readOnlyMode_ = false;
+    weekView_ = true;
+    view_->setSelectionNeedsFocus(false);
+    view_->setReadOnly(isReadOnly());
+    showDate(date_);
+}
+
+void SchedulePage::appointmentsLoaded() {
+    view_->setReadOnly(isReadOnly());
+    appointmentsChanged();
+}
+
+void SchedulePage::showDate(const QDate& date) {
+    date_ = date;
+    const QDate today = localTime::dateOf(clock_.now());
+    if (weekView_)
+        view_->showDays(date.addDays(1 - date.dayOfWeek()), 7);
+    else
+        view_->showDays(date, 1);
+    // The calendars page only when the date leaves the months they show.
+    const QDate month(date.year(), date.month(), 1);
+    if (!firstMonth_.isValid() || month < firstMonth_ ||
+        month >= firstMonth_.addMonths(monthsShown))
+        showNavigatorMonths(date.year(), date.month());
+    else
+        showNavigatorMonths(firstMonth_.year(), firstMonth_.month());
+    for (MonthCalendar* calendar : navigator_)
+        calendar->setToday(today);
+}
+
+void SchedulePage::showNavigatorMonths(int year, int month) {
+    firstMonth_ = QDate(year, month, 1);
+    for (int i = 0; i < navigator_.size(); ++i) {
+        MonthCalendar* calendar = navigator_[i];
+        const QSignalBlocker quiet(calendar);
+        const QDate shown = firstMonth_.addMonths(i);
+        calendar->setSelectedDate(date_);
+        calendar->showMonth(shown.year(), shown.month());
+        calendar->update();
+    }
+}
+
+bool SchedulePage::hasOccurrences(const QDate& date) {
+    const int key = date.year() * 12 + date.month() - 1;
+    auto found = busyDays_.constFind(key);
+    if (found == busyDays_.constEnd()) {
+        QSet<int> days;
+        for (int day : daysWithOccurrences(store_.appointments(), date.year(), date.month()))
+            days.insert(day);
+        found = busyDays_.insert(key, days);
+    }
+    return found->contains(date.day());
+}
+
+void SchedulePage::appointmentsChanged() {
+    busyDays_.clear();
+    view_->reload();
+    for (MonthCalendar* calendar : navigator_)
+        calendar->update();
+}
+
+void SchedulePage::editFields(const AppointmentFields& fields, bool readOnly,
+                              std::function<void(const AppointmentFields&)> store) {
+    auto* dialog = new AppointmentDialog(fields, readOnly, messages_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, store = std::move(store)] {
+        guarded(messages_, [&] { store(dialog->fields()); });
+        appointmentsChanged();
+    });
+    dialog->open();
+}
+
+void SchedulePage::createAppointment(const LocalDateTime& start, const LocalDateTime& end,
+                                     bool allDay) {
+    if (isReadOnly())
+        return;
+    AppointmentFields fields;
+    fields.start = start;
+    fields.end = end;
+    fields.allDay = allDay;
+    editFields(fields, false, [this](const AppointmentFields& edited) {
+        Appointment appointment;
+        static_cast<AppointmentFields&>(appointment) = edited;
+        store_.add(appointment);
+    });
+}
+
+void SchedulePage::openOccurrence(const Occurrence& occurrence) {
+    const Appointment* series = store_.find(occurrence.key.uid);
+    if (!series)
+        return;
+    const bool readOnly = isReadOnly();
+    if (!series->recurs()) {
+        editFields(*series, readOnly, [this, uid = series->uid](const AppointmentFields& edited) {
+            const Appointment* current = store_.find(uid);
+            if (!current)
+                return;
+            Appointment changed = *current;
+            static_cast<AppointmentFields&>(changed) = edited;
+            store_.change(changed);
+        });
+        return;
+    }
+    const OccurrenceKey key = occurrence.key;
+    auto openOne = [this, key, fields = occurrence.fields, readOnly] {
+        editFields(fields, readOnly, [this, key](const AppointmentFields& edited) {
+            store_.moveOccurrence(key.uid, MovedOccurrence{key.originalStart, edited});
+        });
+    };
+    auto openSeries = [this, uid = key.uid, readOnly] {
+        const Appointment* current = store_.find(uid);
+        if (!current)
+            return;
+        editFields(*current, readOnly, [this, uid](const AppointmentFields& edited) {
+            const Appointment* now = store_.find(uid);
+            if (!now)
+                return;
+            Appointment changed = *now;
+            static_cast<AppointmentFields&>(changed) = edited;
+            store_.change(changed);
+        });
+    };
+    askOccurrenceOrSeries(
+        QStringLiteral("\"%1\" is a recurring appointment. Do you want to open only this "
+                       "occurrence or the series?")
+            .arg(QString::fromStdString(occurrence.fields.subject)),
+        QStringLiteral("Open this &occurrence"), QStringLiteral("Open the &series"), openOne,
+        openSeries);
+}
+
+void SchedulePage::deleteOccurrence(const Occurrence& occurrence) {
+    if (isReadOnly())
+        return;
+    const OccurrenceKey key = occurrence.key;
+    auto removeSeries = [this, uid = key.uid] {
+        guarded(messages_, [&] { store_.remove(uid); });
+        appointmentsChanged();
+    };
+    if (!occurrence.recurring) {
+        removeSeries();
+        return;
+    }
+    askOccurrenceOrSeries(
+        QStringLiteral("\"%1\" is a recurring appointment. Do you want to delete only this "
+                       "occurrence or the series?")
+            .arg(QString::fromStdString(occurrence.fields.subject)),
+        QStringLiteral("Delete this &occurrence"), QStringLiteral("Delete the &series"),
+        [this, key] {
+            guarded(messages_, [&] { store_.deleteOccurrence(key.uid, key.originalStart); });
+            appointmentsChanged();
+        },
+        removeSeries);
+}
+
+void SchedulePage::changeOccurrenceTime(const Occurrence& occurrence, const LocalDateTime& start,
+                                        const LocalDateTime& end) {
+    if (isReadOnly())
+        return;
+    guarded(messages_, [&] {
+        AppointmentFields fields = occurrence.fields;
+        fields.start = start;
+        fields.end = end;
+        if (occurrence.recurring) {
+            // One occurrence of a series moves alone; the rule stays as it was.
+            store_.moveOccurrence(occurrence.key.uid,
+                                  MovedOccurrence{occurrence.key.originalStart, fields});
+            return;
+        }
+        const Appointment* current = store_.find(occurrence.key.uid);
+        if (!current)
+            return;
+        Appointment changed = *current;
+        changed.start = start;
+        changed.end = end;
+        store_.change(changed);
+    });
+    appointmentsChanged();
+}
+
+void SchedulePage::askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,
+                                         const QString& seriesText,
+                                         std::function<void()> onOccurrence,
+                                         std::function<void()> onSeries) {
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Kelvaro"), question,
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("OccurrenceOrSeriesBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* one = box->addButton(occurrenceText, QMessageBox::AcceptRole);
+    one->setObjectName(QStringLiteral("OccurrenceButton"));
+    QPushButton* all = box->addButton(seriesText, QMessageBox::DestructiveRole);
+    all->setObjectName(QStringLiteral("SeriesButton"));
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(one);
+    connect(box, &QMessageBox::buttonClicked, this,
+            [one, all, onOccurrence = std::move(onOccurrence),
+             onSeries = std::move(onSeries)](QAbstractButton* clicked) {
+                if (clicked == one)
+                    onOccurrence();
+                else if (clicked == all)
+                    onSeries();
+            });
+    box->open();
+}
+
+} // namespace kelvaro

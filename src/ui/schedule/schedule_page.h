@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/schedule/appointment.h"
+
+#include <QDate>
+#include <QGroupBox>
+#include <QHash>
+#include <QSet>
+#include <QVector>
+#include <functional>
+
+class QMessageBox;
+
+namespace kelvaro {
+
+class AppointmentStore;
+class Clock;
+class MessageService;
+class MonthCalendar;
+class ScheduleView;
+
+// The page of both "Schedules" (today, looked at only) and "Setting Schedules" (a week,
+// edited): the scheduler `myScheduler`, a day or week view with four month calendars
+// beside it. One scheduler serves both: the item used last decides view and editing.
+class SchedulePage final : public QGroupBox {
+    Q_OBJECT
+public:
+    static constexpr int monthsShown = 4;
+
+    SchedulePage(AppointmentStore& store, MessageService& messages, const Clock& clock,
+                 QWidget* parent = nullptr);
+
+    // SchedulesClick: today alone in the day view, nothing can be changed.
+    void schedulesClick();
+    // SettingScheduleClick: the week of the date the scheduler is on, editable unless the
+    // file failed to load.
+    void settingScheduleClick();
+    // After the start-up load: the views show what was read.
+    void appointmentsLoaded();
+
+    // The date the scheduler is on.
+    QDate date() const { return date_; }
+    bool isWeekView() const { return weekView_; }
+    bool isReadOnly() const;
+    ScheduleView* view() const { return view_; }
+    MonthCalendar* dateNavigator(int index) const { return navigator_.value(index); }
+
+    // The user's acts, as the view reports them.
+    void createAppointment(const LocalDateTime& start, const LocalDateTime& end, bool allDay);
+    void openOccurrence(const Occurrence& occurrence);
+    void deleteOccurrence(const Occurrence& occurrence);
+    void changeOccurrenceTime(const Occurrence& occurrence, const LocalDateTime& start,
+                              const LocalDateTime& end);
+
+private:
+    void showDate(const QDate& date);
+    void showNavigatorMonths(int year, int month);
+    void appointmentsChanged();
+    bool hasOccurrences(const QDate& date);
+    void editFields(const AppointmentFields& fields, bool readOnly,
+                    std::function<void(const AppointmentFields&)> store);
+    // Asks whether an act is meant for this occurrence or the whole series, without
+    // blocking; runs the answer's action, nothing on Cancel.
+    void askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,
+                               const QString& seriesText, std::function<void()> onOccurrence,
+                               std::function<void()> onSeries);
+
+    AppointmentStore& store_;
+    MessageService& messages_;
+    const Clock& clock_;
+    QWidget* scheduler_ = nullptr;
+    ScheduleView* view_ = nullptr;
+    QVector<MonthCalendar*> navigator_;
+    QDate date_;
+    QDate firstMonth_; // the month of the top calendar, its first day
+    bool weekView_ = false;
+    bool readOnlyMode_ = true;
+    // The days with occurrences of each month the calendars asked for (year * 12 + month - 1),
+    // expanded once per change rather than at every paint.
+    QHash<int, QSet<int>> busyDays_;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,417 @@
+#include "core/schedule/appointment_store.h"
+#include "support/main_form_harness.h"
+#include "ui/calendar/month_calendar.h"
+#include "ui/schedule/appointment_dialog.h"
+#include "ui/schedule/schedule_page.h"
+#include "ui/schedule/schedule_view.h"
+#include "ui/shell/nav_bar.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <memory>
+
+using namespace kelvaro;
+
+namespace {
+
+// 2026-12-13 is a Sunday; its week starts on Monday the 7th.
+const QDate today(2026, 12, 13);
+const QDate monday(2026, 12, 7);
+
+LocalDateTime at(const QDate& day, int hour, int minute = 0) {
+    return {day.year(), day.month(), day.day(), hour, minute, 0};
+}
+
+Appointment appointment(const QString& subject, const LocalDateTime& start,
+                        const LocalDateTime& end, const std::string& rule = {}) {
+    Appointment a;
+    a.subject = subject.toStdString();
+    a.start = start;
+    a.end = end;
+    a.rule = rule;
+    return a;
+}
+
+bool hasPureBlue(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == QColor(0, 0, 255))
+                return true;
+    return false;
+}
+
+// The days of the shown month whose numbers are drawn bold and blue, as a person sees them.
+QList<QDate> blueDays(MonthCalendar* calendar) {
+    const QImage image = calendar->grab().toImage();
+    QList<QDate> days;
+    const QDate first(calendar->shownYear(), calendar->shownMonth(), 1);
+    for (QDate day = first; day.month() == first.month(); day = day.addDays(1))
+        if (hasPureBlue(image, calendar->dayRect(day)))
+            days << day;
+    return days;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& point, Qt::MouseButtons held) {
+    QMouseEvent event(type, point, widget->mapToGlobal(point), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// The appointments page inside the main window: its two modes, its views and month
+// calendars, editing through the widgets, and the appointments file at start and save.
+class SchedulePageTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::FreshHome> home_;
+    std::unique_ptr<testing::MainFormHarness> h_;
+
+    SchedulePage* page() const { return h_->form->schedulePage(); }
+    ScheduleView* view() const { return page()->view(); }
+    AppointmentStore& store() const { return h_->form->workspace().appointments(); }
+
+    void start() {
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        h_->form->formCreate();
+        h_->form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h_->form.get()));
+    }
+
+    void navigate(const char* item) {
+        h_->form->navBar()->findChild<QToolButton*>(QString::fromLatin1(item))->click();
+    }
+
+    // The dialog or box the page opened last and that is still open.
+    template <class Box> Box* openBox() const {
+        for (Box* box : page()->findChildren<Box*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    QRect onlyRect(const std::string& uid, const LocalDateTime& originalStart) const {
+        const QVector<QRect> rects = view()->occurrenceRects({uid, originalStart});
+        return rects.size() == 1 ? rects.first() : QRect();
+    }
+
+    void doubleClick(const QPoint& point) {
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, point);
+    }
+
+private slots:
+    void init() {
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
+                                                QStringLiteral("0"));
+    }
+
+    void cleanup() {
+        h_.reset();
+        home_.reset();
+    }
+
+    void appointmentsLoadAfterTheRemindersAndSaveBetweenJobsAndAnniversaries() {
+        testing::MainFormHarness h;
+        const QStringList steps = h.form->startupStepNames();
+        QCOMPARE(steps.indexOf(QStringLiteral("LoadAppointments")),
+                 steps.indexOf(QStringLiteral("RefreshReminders")) + 1);
+        QVERIFY(steps.indexOf(QStringLiteral("LoadAppointments")) <
+                steps.indexOf(QStringLiteral("ShowJobsPage")));
+        const QStringList saves = h.form->saveStepNames();
+        QCOMPARE(saves.indexOf(QStringLiteral("SaveAppointments")),
+                 saves.indexOf(QStringLiteral("SaveJobsFile")) + 1);
+        QCOMPARE(saves.indexOf(QStringLiteral("SaveAnniversaries")),
+                 saves.indexOf(QStringLiteral("SaveAppointments")) + 1);
+    }
+
+    void anAppointmentEnteredInTheWeekComesBackAfterARestart() {
+        start();
+        QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+        navigate("SettingSchedule");
+        doubleClick(view()->slotRect(today.addDays(-2), 10).center());
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isReadOnly());
+        dialog->findChild<QLineEdit*>(QStringLiteral("SubjectEdit"))->setText("Dentist");
+        dialog->findChild<QLineEdit*>(QStringLiteral("LocationEdit"))->setText("Main Street 4");
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+        QCOMPARE(view()->occurrences().size(), std::size_t(1));
+
+        h_->form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QVERIFY(h_->messages.errors.isEmpty());
+        h_.reset();
+
+        start();
+        QVERIFY(h_->messages.errors.isEmpty());
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+        const Appointment& back = store().appointments().front();
+        QCOMPARE(back.subject, std::string("Dentist"));
+        QCOMPARE(back.location, std::string("Main Street 4"));
+        QCOMPARE(back.start, at(today.addDays(-2), 10));
+        QCOMPARE(back.end, at(today.addDays(-2), 11));
+        navigate("SettingSchedule");
+        QCOMPARE(view()->occurrences().size(), std::size_t(1));
+    }
+
+    void aFileThatFailsToLoadIsSaidAndLeftAloneWhileTheStartGoesOn() {
+        const QByteArray damaged("not a database, but somebody's notes\n");
+        QVERIFY(testing::writeFile(QStringLiteral("dat/sched.db"), damaged));
+        start();
+        QCOMPARE(h_->messages.errors.size(), 1);
+        QVERIFY2(h_->messages.errors.first().contains(QStringLiteral("sched.db")),
+                 qPrintable(h_->messages.errors.first()));
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+
+        navigate("SettingSchedule");
+        QVERIFY(page()->isReadOnly());
+        doubleClick(view()->slotRect(today, 10).center());
+        QVERIFY(!openBox<AppointmentDialog>());
+
+        h_->messages.clear();
+        QVERIFY(h_->form->saveAll());
+        QVERIFY(h_->messages.errors.isEmpty());
+        QCOMPARE(testing::readFile(QStringLiteral("dat/sched.db")), damaged);
+    }
+
+    void schedulesShowsTodayAloneAndReadOnlyWhateverWasShownBefore() {
+        start();
+        navigate("SettingSchedule");
+        const QDate elsewhere(2027, 2, 17);
+        QTest::mouseClick(page()->dateNavigator(2), Qt::LeftButton, {},
+                          page()->dateNavigator(2)->dayRect(elsewhere).center());
+        QCOMPARE(page()->date(), elsewhere);
+        QCOMPARE(view()->firstDay(), QDate(2027, 2, 15));
+        QCOMPARE(view()->dayCount(), 7);
+
+        navigate("Schedules");
+        QCOMPARE(page()->title(), QStringLiteral("Schedules"));
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("SchedulerGroupBox"));
+        QCOMPARE(view()->firstDay(), today);
+        QCOMPARE(view()->dayCount(), 1);
+        QVERIFY(page()->isReadOnly());
+        QVERIFY(view()->isReadOnly());
+    }
+
+    void settingSchedulesAfterSchedulesShowsTheWeekOfTodayEditable() {
+        start();
+        navigate("Schedules");
+        navigate("SettingSchedule");
+        QCOMPARE(page()->title(), QStringLiteral("Setting Schedules"));
+        QCOMPARE(view()->firstDay(), monday);
+        QCOMPARE(view()->dayCount(), 7);
+        QCOMPARE(page()->date(), today);
+        QVERIFY(!page()->isReadOnly());
+        QVERIFY(!view()->isReadOnly());
+    }
+
+    void inSchedulesAnAppointmentOpensToBeLookedAtButNothingChanges() {
+        start();
+        const std::string uid = store().add(appointment("Call", at(today, 10), at(today, 11)));
+        page()->appointmentsLoaded();
+        navigate("Schedules");
+        const QRect rect = onlyRect(uid, at(today, 10));
+        QVERIFY(!rect.isEmpty());
+
+        doubleClick(view()->slotRect(today, 15).center());
+        QVERIFY(!openBox<AppointmentDialog>());
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QVERIFY(!openBox<QMessageBox>());
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+
+        doubleClick(rect.center());
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isReadOnly());
+        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("SubjectEdit"))->text(),
+                 QStringLiteral("Call"));
+        QVERIFY(!dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        dialog->reject();
+    }
+
+    void overlappingAppointmentsStandSideBySide() {
+        start();
+        const std::string first = store().add(appointment("A", at(today, 9), at(today, 11)));
+        const std::string second = store().add(appointment("B", at(today, 10), at(today, 12)));
+        const std::string alone = store().add(appointment("C", at(today, 13), at(today, 14)));
+        page()->appointmentsLoaded();
+        navigate("Schedules");
+
+        const QRect a = onlyRect(first, at(today, 9));
+        const QRect b = onlyRect(second, at(today, 10));
+        const QRect c = onlyRect(alone, at(today, 13));
+        QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty());
+        QVERIFY(!a.intersects(b));
+        QVERIFY(a.right() < b.left());
+        QVERIFY(a.width() < c.width() / 2 + 2);
+        QCOMPARE(a.left(), c.left());
+        // Each starts at its own hour.
+        QCOMPARE(a.top(), view()->slotRect(today, 9).top());
+        QCOMPARE(b.top(), view()->slotRect(today, 10).top());
+    }
+
+    void theMonthCalendarsFollowEachOtherAndEmphasiseDaysWithAppointments() {
+        start();
+        store().add(appointment("Trip", at(QDate(2027, 1, 5), 8), at(QDate(2027, 1, 6), 20)));
+        Appointment holiday = appointment("Holiday", at(QDate(2027, 2, 1), 0),
+                                          at(QDate(2027, 2, 2), 0), "FREQ=WEEKLY;COUNT=2");
+        holiday.allDay = true;
+        store().add(holiday);
+        page()->appointmentsLoaded();
+        navigate("SettingSchedule");
+
+        for (int i = 0; i < SchedulePage::monthsShown; ++i) {
+            const QDate month = QDate(2026, 12, 1).addMonths(i);
+            QCOMPARE(page()->dateNavigator(i)->shownYear(), month.year());
+            QCOMPARE(page()->dateNavigator(i)->shownMonth(), month.month());
+        }
+        QCOMPARE(blueDays(page()->dateNavigator(0)), QList<QDate>());
+        QCOMPARE(blueDays(page()->dateNavigator(1)),
+                 (QList<QDate>{QDate(2027, 1, 5), QDate(2027, 1, 6)}));
+        QCOMPARE(blueDays(page()->dateNavigator(2)),
+                 (QList<QDate>{QDate(2027, 2, 1), QDate(2027, 2, 8)}));
+
+        // A new appointment shows at once.
+        store().add(appointment("Party", at(today, 20), at(today, 23)));
+        page()->appointmentsLoaded();
+        QCOMPARE(blueDays(page()->dateNavigator(0)), QList<QDate>{today});
+    }
+
+    void chosenSlotsAndEnterCreateAndAnEndBeforeTheStartIsRefused() {
+        start();
+        navigate("SettingSchedule");
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                          view()->slotRect(monday, 14).center());
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          view()->slotRect(monday, 15).center());
+        QTest::keyClick(view(), Qt::Key_Return);
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields().start, at(monday, 14));
+        QCOMPARE(dialog->fields().end, at(monday, 16));
+
+        dialog->findChild<QLineEdit*>(QStringLiteral("SubjectEdit"))->setText("Backwards");
+        dialog->findChild<QDateEdit*>(QStringLiteral("EndDateEdit"))->setDate(monday.addDays(-1));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(h_->messages.errors.size(), 1);
+        QVERIFY(h_->messages.errors.first().startsWith(AppointmentDialog::endBeforeStartText));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(store().appointments().empty());
+
+        dialog->findChild<QDateEdit*>(QStringLiteral("EndDateEdit"))->setDate(monday);
+        dialog->findChild<QTimeEdit*>(QStringLiteral("EndTimeEdit"))->setTime(QTime(15, 30));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+        QCOMPARE(store().appointments().front().end, at(monday, 15, 30));
+    }
+
+    void anAllDayAppointmentIsCreatedInTheBandAndShownThere() {
+        start();
+        navigate("SettingSchedule");
+        doubleClick(view()->bandRect(monday.addDays(2)).center());
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("AllDayCheck"))->isChecked());
+        dialog->findChild<QLineEdit*>(QStringLiteral("SubjectEdit"))->setText("Conference");
+        dialog->findChild<QDateEdit*>(QStringLiteral("EndDateEdit"))->setDate(monday.addDays(3));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+        const Appointment& made = store().appointments().front();
+        QVERIFY(made.allDay);
+        QCOMPARE(made.start, at(monday.addDays(2), 0));
+        QCOMPARE(made.end, at(monday.addDays(4), 0));
+        const QRect bar = onlyRect(made.uid, made.start);
+        QVERIFY(bar.top() < view()->slotRect(monday, 0).top() || bar.bottom() < 60);
+        QVERIFY(bar.contains(view()->bandRect(monday.addDays(3)).center().x(), bar.center().y()));
+    }
+
+    void deleteAsksForOneOccurrenceOrTheSeriesAndASingleOneGoesAtOnce() {
+        start();
+        const std::string series = store().add(appointment(
+            "Standup", at(monday.addDays(-7), 9), at(monday.addDays(-7), 9, 30), "FREQ=WEEKLY"));
+        const std::string single =
+            store().add(appointment("Lunch", at(monday, 12), at(monday, 13)));
+        page()->appointmentsLoaded();
+        navigate("SettingSchedule");
+
+        auto selectAndDelete = [&](const QRect& rect) {
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::keyClick(view(), Qt::Key_Delete);
+        };
+        selectAndDelete(onlyRect(series, at(monday, 9)));
+        auto* box = openBox<QMessageBox>();
+        QVERIFY(box);
+        box->findChild<QPushButton*>(QStringLiteral("OccurrenceButton"))->click();
+        const Appointment* kept = store().find(series);
+        QVERIFY(kept);
+        QCOMPARE(kept->deletedOccurrences, std::vector<LocalDateTime>{at(monday, 9)});
+        QVERIFY(view()->occurrenceRects({series, at(monday, 9)}).isEmpty());
+
+        selectAndDelete(onlyRect(single, at(monday, 12)));
+        QVERIFY(!openBox<QMessageBox>());
+        QVERIFY(!store().find(single));
+
+        QTest::mouseClick(page()->dateNavigator(0), Qt::LeftButton, {},
+                          page()->dateNavigator(0)->dayRect(monday.addDays(7)).center());
+        selectAndDelete(onlyRect(series, at(monday.addDays(7), 9)));
+        box = openBox<QMessageBox>();
+        QVERIFY(box);
+        box->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        QVERIFY(store().appointments().empty());
+        QVERIFY(view()->occurrences().empty());
+    }
+
+    void draggingMovesOneOccurrenceAndItsLowerEdgeChangesItsEnd() {
+        start();
+        const std::string series = store().add(
+            appointment("Standup", at(monday, 9), at(monday, 10), "FREQ=DAILY;COUNT=5"));
+        page()->appointmentsLoaded();
+        navigate("SettingSchedule");
+        QWidget* viewport = view()->viewport();
+
+        // Tuesday's occurrence two hours later and onto Wednesday.
+        const QRect tuesday = onlyRect(series, at(monday.addDays(1), 9));
+        const QPoint from = tuesday.center();
+        const QPoint to = from + QPoint(view()->slotRect(monday.addDays(2), 9).left() -
+                                            view()->slotRect(monday.addDays(1), 9).left(),
+                                        2 * ScheduleView::rowHeight);
+        sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        const Appointment* changed = store().find(series);
+        QVERIFY(changed);
+        QCOMPARE(changed->start, at(monday, 9)); // the series stays
+        QCOMPARE(changed->movedOccurrences.size(), std::size_t(1));
+        QCOMPARE(changed->movedOccurrences.front().originalStart, at(monday.addDays(1), 9));
+        QCOMPARE(changed->movedOccurrences.front().fields.start, at(monday.addDays(2), 11));
+        QCOMPARE(changed->movedOccurrences.front().fields.end, at(monday.addDays(2), 12));
+
+        // Thursday's end half an hour later, by its lower edge.
+        const QRect thursday = onlyRect(series, at(monday.addDays(3), 9));
+        const QPoint edge(thursday.center().x(), thursday.bottom() - 1);
+        sendMouse(viewport, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, edge + QPoint(0, ScheduleView::rowHeight / 2),
+                  Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease,
+                  edge + QPoint(0, ScheduleView::rowHeight / 2), Qt::NoButton);
+        changed = store().find(series);
+        QCOMPARE(changed->movedOccurrences.size(), std::size_t(2));
+        QCOMPARE(changed->movedOccurrences.back().fields.start, at(monday.addDays(3), 9));
+        QCOMPARE(changed->movedOccurrences.back().fields.end, at(monday.addDays(3), 10, 30));
+    }
+};
+
+QTEST_MAIN(SchedulePageTest)
+#include "schedule_page_test.moc"
