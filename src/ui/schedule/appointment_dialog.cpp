@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,6 +78,7 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     reminderMinutes_->setSuffix(QStringLiteral(" minutes before"));
     reminderMinutes_->setValue(fields.reminderMinutes);
     message_ = named(new QPlainTextEdit(QString::fromStdString(fields.message)), "MessageEdit");
+    message_->setPlaceholderText(QStringLiteral("Message"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Subject:"), subject_);
@@ -86,12 +88,17 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     start->addWidget(startDate_);
     start->addWidget(startTime_);
     start->addWidget(allDay_);
-    form->addRow(QStringLiteral("S&tart time:"), start);
+    auto buddyLabel = [](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text);
+        label->setBuddy(buddy);
+        return label;
+    };
+    form->addRow(buddyLabel(QStringLiteral("S&tart time:"), startDate_), start);
     auto* end = new QHBoxLayout;
     end->addWidget(endDate_);
     end->addWidget(endTime_);
     end->addStretch();
-    form->addRow(QStringLiteral("&End time:"), end);
+    form->addRow(buddyLabel(QStringLiteral("&End time:"), endDate_), end);
     form->addRow(QStringLiteral("Show time &as:"), showTimeAs_);
     auto* reminder = new QHBoxLayout;
     reminder->addWidget(reminder_);
@@ -100,7 +107,6 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     form->addRow(QString(), reminder);
 
     recurrence_ = named(new QPushButton(QStringLiteral("&Recurrence...")), "RecurrenceButton");
-    recurrence_->hide();
     buttons_ = named(new QDialogButtonBox, "AppointmentButtons");
     if (readOnly_) {
         buttons_->addButton(QDialogButtonBox::Close);
@@ -109,6 +115,7 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
         buttons_->addButton(QDialogButtonBox::Cancel);
     }
     buttons_->addButton(recurrence_, QDialogButtonBox::ActionRole);
+    recurrence_->hide(); // the button box shows what it is given
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

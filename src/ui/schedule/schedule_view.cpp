@@ -545,11 +545,11 @@ void ScheduleView::paintHeader(QPainter& painter) const {
         painter.setPen(lineColour.darker(150));
         painter.drawRect(caption.adjusted(0, 0, -1, -1));
         painter.setPen(palette().text().color());
-        const QString text =
-            locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(date, days_ == 1 ? QLocale::LongFormat : QLocale::ShortFormat);
-        painter.drawText(caption, Qt::AlignCenter,
-                         days_ == 1 ? locale.toString(date, QLocale::LongFormat) : text);
+        // A week's columns are narrow: the weekday and the day are what tell them apart.
+        const QString text = days_ == 1 ? locale.toString(date, QLocale::LongFormat)
+                                        : locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) +
+                                              QLatin1Char(' ') + QString::number(date.day());
+        painter.drawText(caption, Qt::AlignCenter, text);
         const QRect band = bandRect(date);
         painter.fillRect(band, QColor(245, 245, 245));
         if (selectionShown() && slotBand_ && slotDay_ == day)
@@ -579,17 +579,41 @@ void ScheduleView::paintOccurrence(QPainter& painter, const QRect& rect,
     if (f.showTimeAs == ShowTimeAs::Tentative)
         painter.fillRect(strip, QBrush(Qt::white, Qt::BDiagPattern));
 
-    QString text;
-    if (showTime)
-        text = hhmm(f.start) + QChar(0x2013) + hhmm(f.end) + QLatin1Char(' ');
-    text += QString::fromStdString(f.subject);
+    // Subject first: in a narrow week column it is what tells appointments apart.
+    QString title = QString::fromStdString(f.subject);
     if (!f.location.empty())
-        text += QStringLiteral(" (") + QString::fromStdString(f.location) + QLatin1Char(')');
+        title += QStringLiteral(" (") + QString::fromStdString(f.location) + QLatin1Char(')');
     if (occurrence.recurring)
-        text += QStringLiteral(" \u21bb");
+        title += QStringLiteral(" \u21bb");
+    const QString time = hhmm(f.start) + QChar(0x2013) + hhmm(f.end);
+    const QRect area = rect.adjusted(8, 1, -2, -1);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics plainMetrics(painter.font());
     painter.setPen(Qt::black);
-    painter.drawText(rect.adjusted(8, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     text);
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(bold);
+    if (showTime && area.height() < boldMetrics.height() + plainMetrics.height()) {
+        // One line only: the time and the subject together.
+        painter.drawText(
+            area, Qt::AlignLeft | Qt::AlignTop,
+            boldMetrics.elidedText(time + QLatin1Char(' ') + title, Qt::ElideRight, area.width()));
+    } else {
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                         boldMetrics.elidedText(title, Qt::ElideRight, area.width()));
+        if (showTime) {
+            painter.restore();
+            painter.save();
+            painter.setClipRect(area);
+            painter.setFont(font());
+            painter.drawText(area.adjusted(0, boldMetrics.height(), 0, 0),
+                             Qt::AlignLeft | Qt::AlignTop,
+                             plainMetrics.elidedText(time, Qt::ElideRight, area.width()));
+        }
+    }
+    painter.restore();
 }
 
 } // namespace kelvaro

@@ -21,7 +21,7 @@ class AppointmentStore;
 class ScheduleView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 24; // one hour
+    static constexpr int rowHeight = 30; // one hour: two lines of text
     static constexpr int timeColumnWidth = 48;
     static constexpr int headerHeight = 20;
     static constexpr int barHeight = 18;
