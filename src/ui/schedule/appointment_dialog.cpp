@@ -4,6 +4,7 @@
 #include "core/schedule/schedule_time.h"
 #include "ui/schedule/appointment_labels.h"
 #include "ui/schedule/local_time.h"
+#include "ui/schedule/recurrence_dialog.h"
 #include "ui/shell/message_service.h"
 
 #include <QCheckBox>
@@ -119,8 +120,14 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    ruleLabel_ = named(new QLabel, "RecurrenceLabel");
+    ruleLabel_->setWordWrap(true);
+    ruleLabel_->hide();
+    connect(recurrence_, &QPushButton::clicked, this, &AppointmentDialog::editRecurrence);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(ruleLabel_);
     layout->addWidget(message_, 1);
     layout->addWidget(buttons_);
 
@@ -148,6 +155,58 @@ void AppointmentDialog::allDayChanged() {
 
 void AppointmentDialog::reminderChanged() {
     reminderMinutes_->setEnabled(!readOnly_ && reminder_->isChecked());
+}
+
+void AppointmentDialog::offerRecurrence(const std::string& rule) {
+    givenRule_ = rule;
+    pattern_.reset();
+    patternRemoved_ = false;
+    recurrence_->setVisible(!readOnly_);
+    // A rule from another program that the pattern dialog cannot show is kept as it is.
+    try {
+        recurrence_->setEnabled(rule.empty() || recurrenceFromRule(rule, fields().start));
+    } catch (const Error&) {
+        recurrence_->setEnabled(false);
+    }
+    showRule();
+}
+
+std::string AppointmentDialog::rule() const {
+    if (patternRemoved_)
+        return {};
+    if (pattern_)
+        return toRule(*pattern_, allDay_->isChecked());
+    return givenRule_;
+}
+
+void AppointmentDialog::showRule() {
+    std::string text;
+    try {
+        text = rule();
+    } catch (const Error& e) {
+        text = e.what();
+    }
+    ruleLabel_->setText(QStringLiteral("Recurs: ") + QString::fromStdString(text));
+    ruleLabel_->setVisible(!text.empty());
+}
+
+void AppointmentDialog::editRecurrence() {
+    const AppointmentFields f = fields();
+    std::optional<Recurrence> shown = pattern_;
+    if (!shown && !patternRemoved_ && !givenRule_.empty())
+        shown = recurrenceFromRule(givenRule_, f.start);
+    auto* dialog = new RecurrenceDialog(shown.value_or(RecurrenceDialog::defaultFor(f.start)),
+                                        f.start, f.allDay, messages_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        patternRemoved_ = dialog->removed();
+        if (!patternRemoved_)
+            pattern_ = dialog->recurrence();
+        else
+            pattern_.reset();
+        showRule();
+    });
+    dialog->open();
 }
 
 AppointmentFields AppointmentDialog::fields() const {
@@ -179,6 +238,13 @@ void AppointmentDialog::accept() {
     if (f.allDay ? f.end <= f.start : f.end < f.start) {
         messages_.showError(endBeforeStartText);
         endDate_->setFocus();
+        return;
+    }
+    try {
+        if (const std::string r = rule(); !r.empty())
+            checkRule(r, f.start, f.allDay);
+    } catch (const Error& e) {
+        messages_.showError(QString::fromUtf8(e.what()));
         return;
     }
     QDialog::accept();

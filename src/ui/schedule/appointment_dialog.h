@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/schedule/appointment.h"
+#include "core/schedule/recurrence.h"
 
 #include <QDialog>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,7 +35,11 @@ public:
     // The fields as the dialog holds them; an all-day end is the day after the last day.
     AppointmentFields fields() const;
     bool isReadOnly() const { return readOnly_; }
-    // The button that opens the repeat pattern; hidden unless the owner offers one.
+    // Shows the button that opens the repeat pattern, for a series or a new appointment;
+    // an occurrence of a series has none of its own.
+    void offerRecurrence(const std::string& rule);
+    // The rule of the series as the dialog holds it; empty when it does not recur.
+    std::string rule() const;
     QPushButton* recurrenceButton() const { return recurrence_; }
 
     void accept() override;
@@ -39,6 +47,8 @@ public:
 private:
     void allDayChanged();
     void reminderChanged();
+    void editRecurrence();
+    void showRule();
 
     MessageService& messages_;
     bool readOnly_;
@@ -55,6 +65,12 @@ private:
     QSpinBox* reminderMinutes_ = nullptr;
     QPlainTextEdit* message_ = nullptr;
     QPushButton* recurrence_ = nullptr;
+    QLabel* ruleLabel_ = nullptr;
+    // The rule as given, kept as text when the pattern dialog cannot show it; replaced by a
+    // pattern once the user sets one, which is written for the all-day state at OK.
+    std::string givenRule_;
+    std::optional<Recurrence> pattern_;
+    bool patternRemoved_ = false;
     QDialogButtonBox* buttons_ = nullptr;
 };
 

@@ -146,12 +146,15 @@ void SchedulePage::appointmentsChanged() {
         calendar->update();
 }
 
-void SchedulePage::editFields(const AppointmentFields& fields, bool readOnly,
-                              std::function<void(const AppointmentFields&)> store) {
+void SchedulePage::editFields(
+    const AppointmentFields& fields, bool readOnly, const std::optional<std::string>& rule,
+    std::function<void(const AppointmentFields&, const std::string&)> store) {
     auto* dialog = new AppointmentDialog(fields, readOnly, messages_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (rule)
+        dialog->offerRecurrence(*rule);
     connect(dialog, &QDialog::accepted, this, [this, dialog, store = std::move(store)] {
-        guarded(messages_, [&] { store(dialog->fields()); });
+        guarded(messages_, [&] { store(dialog->fields(), dialog->rule()); });
         appointmentsChanged();
     });
     dialog->open();
@@ -165,11 +168,34 @@ void SchedulePage::createAppointment(const LocalDateTime& start, const LocalDate
     fields.start = start;
     fields.end = end;
     fields.allDay = allDay;
-    editFields(fields, false, [this](const AppointmentFields& edited) {
-        Appointment appointment;
-        static_cast<AppointmentFields&>(appointment) = edited;
-        store_.add(appointment);
-    });
+    editFields(fields, false, std::string(),
+               [this](const AppointmentFields& edited, const std::string& rule) {
+                   Appointment appointment;
+                   static_cast<AppointmentFields&>(appointment) = edited;
+                   appointment.rule = rule;
+                   store_.add(appointment);
+               });
+}
+
+void SchedulePage::editSeries(const std::string& uid, bool readOnly) {
+    const Appointment* current = store_.find(uid);
+    if (!current)
+        return;
+    editFields(*current, readOnly, current->rule,
+               [this, uid](const AppointmentFields& edited, const std::string& rule) {
+                   const Appointment* now = store_.find(uid);
+                   if (!now)
+                       return;
+                   Appointment changed = *now;
+                   static_cast<AppointmentFields&>(changed) = edited;
+                   changed.rule = rule;
+                   // Without a rule there are no occurrences left to be exceptions.
+                   if (rule.empty()) {
+                       changed.deletedOccurrences.clear();
+                       changed.movedOccurrences.clear();
+                   }
+                   store_.change(changed);
+               });
 }
 
 void SchedulePage::openOccurrence(const Occurrence& occurrence) {
@@ -178,41 +204,22 @@ void SchedulePage::openOccurrence(const Occurrence& occurrence) {
         return;
     const bool readOnly = isReadOnly();
     if (!series->recurs()) {
-        editFields(*series, readOnly, [this, uid = series->uid](const AppointmentFields& edited) {
-            const Appointment* current = store_.find(uid);
-            if (!current)
-                return;
-            Appointment changed = *current;
-            static_cast<AppointmentFields&>(changed) = edited;
-            store_.change(changed);
-        });
+        editSeries(series->uid, readOnly);
         return;
     }
     const OccurrenceKey key = occurrence.key;
     auto openOne = [this, key, fields = occurrence.fields, readOnly] {
-        editFields(fields, readOnly, [this, key](const AppointmentFields& edited) {
-            store_.moveOccurrence(key.uid, MovedOccurrence{key.originalStart, edited});
-        });
-    };
-    auto openSeries = [this, uid = key.uid, readOnly] {
-        const Appointment* current = store_.find(uid);
-        if (!current)
-            return;
-        editFields(*current, readOnly, [this, uid](const AppointmentFields& edited) {
-            const Appointment* now = store_.find(uid);
-            if (!now)
-                return;
-            Appointment changed = *now;
-            static_cast<AppointmentFields&>(changed) = edited;
-            store_.change(changed);
-        });
+        editFields(fields, readOnly, std::nullopt,
+                   [this, key](const AppointmentFields& edited, const std::string&) {
+                       store_.moveOccurrence(key.uid, MovedOccurrence{key.originalStart, edited});
+                   });
     };
     askOccurrenceOrSeries(
         QStringLiteral("\"%1\" is a recurring appointment. Do you want to open only this "
                        "occurrence or the series?")
             .arg(QString::fromStdString(occurrence.fields.subject)),
         QStringLiteral("Open this &occurrence"), QStringLiteral("Open the &series"), openOne,
-        openSeries);
+        [this, uid = key.uid, readOnly] { editSeries(uid, readOnly); });
 }
 
 void SchedulePage::deleteOccurrence(const Occurrence& occurrence) {

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QMessageBox;
 
@@ -57,8 +59,12 @@ private:
     void showNavigatorMonths(int year, int month);
     void appointmentsChanged();
     bool hasOccurrences(const QDate& date);
+    // Opens the dialog; on OK `store` gets the fields and the series' rule. A rule is only
+    // offered for a new appointment or a series, never for one occurrence.
     void editFields(const AppointmentFields& fields, bool readOnly,
-                    std::function<void(const AppointmentFields&)> store);
+                    const std::optional<std::string>& rule,
+                    std::function<void(const AppointmentFields&, const std::string&)> store);
+    void editSeries(const std::string& uid, bool readOnly);
     // Asks whether an act is meant for this occurrence or the whole series, without
     // blocking; runs the answer's action, nothing on Cancel.
     void askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,

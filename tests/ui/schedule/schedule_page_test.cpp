@@ -2,20 +2,26 @@
 #include "support/main_form_harness.h"
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
+#include "ui/schedule/recurrence_dialog.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/nav_bar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <memory>
+
+Q_DECLARE_METATYPE(kelvaro::Recurrence)
 
 using namespace kelvaro;
 
@@ -410,6 +416,93 @@ private slots:
         QCOMPARE(changed->movedOccurrences.size(), std::size_t(2));
         QCOMPARE(changed->movedOccurrences.back().fields.start, at(monday.addDays(3), 9));
         QCOMPARE(changed->movedOccurrences.back().fields.end, at(monday.addDays(3), 10, 30));
+    }
+
+    void aSeriesIsMadeThroughTheRecurrenceDialog() {
+        start();
+        navigate("SettingSchedule");
+        doubleClick(view()->slotRect(monday, 9).center());
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("SubjectEdit"))->setText("Swim");
+        dialog->recurrenceButton()->click();
+        auto* pattern = openBox<RecurrenceDialog>();
+        QVERIFY(pattern);
+        pattern->findChild<QCheckBox*>(QStringLiteral("WeekdayCheck3"))->setChecked(true);
+        pattern->findChild<QRadioButton*>(QStringLiteral("EndAfterRadio"))->setChecked(true);
+        pattern->findChild<QSpinBox*>(QStringLiteral("CountSpin"))->setValue(3);
+        pattern->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+
+        QCOMPARE(store().appointments().size(), std::size_t(1));
+        const Appointment& made = store().appointments().front();
+        QVERIFY(made.recurs());
+        QCOMPARE(view()->occurrences().size(), std::size_t(2)); // Monday and Wednesday
+        QTest::mouseClick(page()->dateNavigator(0), Qt::LeftButton, {},
+                          page()->dateNavigator(0)->dayRect(monday.addDays(7)).center());
+        QCOMPARE(view()->occurrences().size(), std::size_t(1)); // the third and last
+        QCOMPARE(view()->occurrences().front().fields.start, at(monday.addDays(7), 9));
+    }
+
+    void theRecurrenceDialogGivesThePatternItsWidgetsShow_data() {
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<int>("dayOfMonth");
+        QTest::addColumn<int>("weekOfMonth"); // index in the list, -1 for by day
+        QTest::addColumn<int>("month");
+        QTest::addColumn<Recurrence>("expected");
+
+        Recurrence weekly = RecurrenceDialog::defaultFor(at(monday, 9));
+        weekly.weekdays = {1, 5};
+        weekly.ending = Recurrence::Ending::OnDate;
+        weekly.until = std::chrono::year{2027} / 3 / 1;
+        QTest::newRow("weekly on Monday and Friday until a date")
+            << 1 << QStringList{"WeekdayCheck5", "EndOnRadio"} << 0 << -1 << 0 << weekly;
+
+        Recurrence secondTuesday = RecurrenceDialog::defaultFor(at(monday, 9));
+        secondTuesday.frequency = Recurrence::Frequency::Monthly;
+        secondTuesday.weekOfMonth = 2;
+        secondTuesday.weekday = 2;
+        QTest::newRow("monthly on the second Tuesday")
+            << 2 << QStringList{"ByWeekdayRadio"} << 0 << 1 << 0 << secondTuesday;
+
+        Recurrence midAutumn = RecurrenceDialog::defaultFor(at(monday, 9));
+        midAutumn.frequency = Recurrence::Frequency::LunarYearly;
+        midAutumn.dayOfMonth = 15;
+        midAutumn.month = 8;
+        QTest::newRow("lunar yearly on the 15th of the 8th month")
+            << 5 << QStringList{} << 15 << -1 << 8 << midAutumn;
+    }
+
+    void theRecurrenceDialogGivesThePatternItsWidgetsShow() {
+        QFETCH(int, frequency);
+        QFETCH(QStringList, checks);
+        QFETCH(int, dayOfMonth);
+        QFETCH(int, weekOfMonth);
+        QFETCH(int, month);
+        QFETCH(Recurrence, expected);
+        testing::MainFormHarness h;
+        RecurrenceDialog dialog(RecurrenceDialog::defaultFor(at(monday, 9)), at(monday, 9), false,
+                                h.messages);
+        dialog.findChild<QComboBox*>(QStringLiteral("FrequencyCombo"))->setCurrentIndex(frequency);
+        for (const QString& name : checks)
+            dialog.findChild<QAbstractButton*>(name)->setChecked(true);
+        if (dayOfMonth)
+            dialog.findChild<QSpinBox*>(QStringLiteral("DayOfMonthSpin"))->setValue(dayOfMonth);
+        if (weekOfMonth >= 0)
+            dialog.findChild<QComboBox*>(QStringLiteral("WeekOfMonthCombo"))
+                ->setCurrentIndex(weekOfMonth);
+        if (weekOfMonth >= 0)
+            dialog.findChild<QComboBox*>(QStringLiteral("WeekdayCombo"))->setCurrentIndex(1);
+        if (month)
+            dialog.findChild<QComboBox*>(QStringLiteral("MonthCombo"))->setCurrentIndex(month - 1);
+        if (expected.ending == Recurrence::Ending::OnDate)
+            dialog.findChild<QDateEdit*>(QStringLiteral("UntilDateEdit"))
+                ->setDate(QDate(2027, 3, 1));
+        // Compared as rules: fields the pattern does not use may hold anything.
+        QCOMPARE(QString::fromStdString(toRule(dialog.recurrence(), false)),
+                 QString::fromStdString(toRule(expected, false)));
     }
 };
 
