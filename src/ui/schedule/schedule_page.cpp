@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/schedule/appointment_store.h"
+#include "core/schedule/icalendar.h"
 #include "core/schedule/occurrences.h"
 #include "core/schedule/schedule_time.h"
 #include "core/shell/clock.h"
@@ -144,6 +145,27 @@ void SchedulePage::appointmentsChanged() {
     view_->reload();
     for (MonthCalendar* calendar : navigator_)
         calendar->update();
+}
+
+void SchedulePage::importAppointments(const QString& path) {
+    if (!store_.writable())
+        throw Error("The appointments cannot be changed in this run: " + store_.failure());
+    ImportCounts counts;
+    try {
+        counts = importICalendarFile(store_, path.toStdString());
+    } catch (...) {
+        appointmentsChanged();
+        throw;
+    }
+    appointmentsChanged();
+    QString text = QStringLiteral("%1 appointment(s) imported.").arg(counts.added);
+    if (counts.skipped > 0)
+        text += QStringLiteral(" %1 already here were left as they are.").arg(counts.skipped);
+    messages_.showInformation(text);
+}
+
+void SchedulePage::exportAppointments(const QString& path) {
+    exportICalendarFile(store_, path.toStdString(), clock_.now());
 }
 
 void SchedulePage::editFields(

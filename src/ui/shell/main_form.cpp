@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,6 +98,7 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
 
     buildPages();
     buildMenus();
+    buildAppointmentFileActions();
     essay_ = new EssayController(
         services_.desk, workspace_.settings(), services_.messages, desktopMenu_,
         [this] {
@@ -292,6 +294,30 @@ void MainForm::buildMenus() {
     help->setObjectName(QStringLiteral("muHelp"));
     QAction* about = help->addAction(QStringLiteral("&About"), this, &MainForm::muAboutClick);
     about->setObjectName(QStringLiteral("muAbout"));
+}
+
+// iCalendar files carry appointments to and from other calendars.
+void MainForm::buildAppointmentFileActions() {
+    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
+    file->addSeparator();
+    const QString filter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
+    QAction* import = file->addAction(QStringLiteral("Import Appointments\u2026"));
+    import->setObjectName(QStringLiteral("muImportAppointments"));
+    connect(import, &QAction::triggered, this, [this, filter] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Import Appointments"), QString(), filter);
+        if (!path.isEmpty())
+            guarded(services_.messages, [&] { schedulePage_->importAppointments(path); });
+    });
+    QAction* exportTo = file->addAction(QStringLiteral("Export Appointments\u2026"));
+    exportTo->setObjectName(QStringLiteral("muExportAppointments"));
+    connect(exportTo, &QAction::triggered, this, [this, filter] {
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Export Appointments"),
+                                         QStringLiteral("appointments.ics"), filter);
+        if (!path.isEmpty())
+            guarded(services_.messages, [&] { schedulePage_->exportAppointments(path); });
+    });
 }
 
 void MainForm::buildTray() {

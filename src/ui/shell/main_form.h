@@ -128,6 +128,7 @@ private:
     };
 
     void buildMenus();
+    void buildAppointmentFileActions();
     void buildTray();
     void buildPages();
     void navigate(const QString& item);

@@ -1,3 +1,4 @@
+#include "core/error.h"
 #include "core/schedule/appointment_store.h"
 #include "support/main_form_harness.h"
 #include "ui/calendar/month_calendar.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -503,6 +505,53 @@ private slots:
         // Compared as rules: fields the pattern does not use may hold anything.
         QCOMPARE(QString::fromStdString(toRule(dialog.recurrence(), false)),
                  QString::fromStdString(toRule(expected, false)));
+    }
+
+    void appointmentsGoOutToAnICalendarFileAndComeBackWithoutTwins() {
+        start();
+        const QList<QAction*> fileActions =
+            h_->form->findChild<QMenu*>(QStringLiteral("muFile"))->actions();
+        auto position = [&](const char* name) {
+            for (int i = 0; i < fileActions.size(); ++i)
+                if (fileActions[i]->objectName() == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        QVERIFY(position("muExit") >= 0);
+        QVERIFY(position("muImportAppointments") > position("muExit"));
+        QCOMPARE(position("muExportAppointments"), position("muImportAppointments") + 1);
+
+        const std::string kept = store().add(appointment("Kept", at(today, 8), at(today, 9)));
+        const std::string lost =
+            store().add(appointment("Lost", at(today, 10), at(today, 11), "FREQ=DAILY;COUNT=3"));
+        const QString file = home_->path(QStringLiteral("out.ics"));
+        page()->exportAppointments(file);
+        store().remove(lost);
+        page()->appointmentsLoaded();
+        navigate("Schedules");
+        QCOMPARE(view()->occurrences().size(), std::size_t(1));
+
+        page()->importAppointments(file);
+        QCOMPARE(h_->messages.informations,
+                 QStringList{QStringLiteral("1 appointment(s) imported. 1 already here were left "
+                                            "as they are.")});
+        QCOMPARE(store().appointments().size(), std::size_t(2));
+        QVERIFY(store().find(lost) && store().find(lost)->recurs());
+        QCOMPARE(view()->occurrences().size(), std::size_t(2)); // shown at once
+        QVERIFY(store().find(kept));
+    }
+
+    void aFileThatFailsToLoadTakesNoImport() {
+        QVERIFY(testing::writeFile(QStringLiteral("dat/sched.db"), "damaged"));
+        start();
+        const QString file = home_->path(QStringLiteral("in.ics"));
+        QVERIFY(testing::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                                         "BEGIN:VEVENT\r\nUID:a@b\r\nDTSTAMP:20261213T000000Z\r\n"
+                                         "DTSTART:20261213T100000\r\nDTEND:20261213T110000\r\n"
+                                         "SUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+        QVERIFY_THROWS_EXCEPTION(Error, page()->importAppointments(file));
+        QVERIFY(store().appointments().empty());
+        QCOMPARE(testing::readFile(QStringLiteral("dat/sched.db")), QByteArray("damaged"));
     }
 };
 
