@@ -8,12 +8,16 @@
 #include "core/shell/clock.h"
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
+#include "ui/schedule/desktop_notification.h"
 #include "ui/schedule/local_time.h"
+#include "ui/schedule/reminder_alarm.h"
+#include "ui/schedule/reminder_window.h"
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/message_service.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalBlocker>
 
 namespace kelvaro {
@@ -21,6 +25,12 @@ namespace kelvaro {
 namespace {
 
 constexpr int navigatorWidth = 170;
+// Up to when the reminders were shown, for the next start to show what it missed.
+const QString shownUpToKey = QStringLiteral("Schedule/RemindersShownUpTo");
+
+QSettings settings() {
+    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
+}
 
 } // namespace
 
@@ -64,10 +74,27 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
         navigator_ << calendar;
     }
 
+    alarm_ = new ReminderAlarm(store_, clock_, this);
+    alarm_->setShow(
+        [this](const std::vector<DueReminder>& due, bool missed) { showReminders(due, missed); });
+    connect(alarm_, &ReminderAlarm::shownUpToChanged, this, [](const LocalDateTime& moment) {
+        settings().setValue(shownUpToKey,
+                            QString::fromStdString(scheduleTime::formatMinute(moment)));
+    });
+
     const LocalDateTime now = clock_.now();
     date_ = localTime::dateOf(now);
     showNavigatorMonths(date_.year(), date_.month());
     schedulesClick();
+}
+
+void SchedulePage::showReminders(const std::vector<DueReminder>& due, bool missed) {
+    // Missed ones belong together in one list rather than a burst of bubbles.
+    if (!missed && notifyDesktop(due))
+        return;
+    if (!reminderWindow_)
+        reminderWindow_ = new ReminderWindow(this);
+    reminderWindow_->add(due);
 }
 
 bool SchedulePage::isReadOnly() const {
@@ -96,6 +123,10 @@ void SchedulePage::settingScheduleClick() {
 void SchedulePage::appointmentsLoaded() {
     view_->setReadOnly(isReadOnly());
     appointmentsChanged();
+    if (!alarm_->isStarted()) {
+        const QString stored = settings().value(shownUpToKey).toString();
+        alarm_->start(scheduleTime::parseMinute(stored.toStdString()));
+    }
 }
 
 void SchedulePage::showDate(const QDate& date) {
@@ -141,6 +172,7 @@ bool SchedulePage::hasOccurrences(const QDate& date) {
 }
 
 void SchedulePage::appointmentsChanged() {
+    alarm_->rearm();
     busyDays_.clear();
     view_->reload();
     for (MonthCalendar* calendar : navigator_)

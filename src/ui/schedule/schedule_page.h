@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/schedule/appointment.h"
+#include "core/schedule/appointment_reminders.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -19,6 +20,8 @@ class AppointmentStore;
 class Clock;
 class MessageService;
 class MonthCalendar;
+class ReminderAlarm;
+class ReminderWindow;
 class ScheduleView;
 
 // The page of both "Schedules" (today, looked at only) and "Setting Schedules" (a week,
@@ -45,6 +48,7 @@ public:
     bool isWeekView() const { return weekView_; }
     bool isReadOnly() const;
     ScheduleView* view() const { return view_; }
+    ReminderAlarm* reminderAlarm() const { return alarm_; }
     MonthCalendar* dateNavigator(int index) const { return navigator_.value(index); }
 
     // Adds the events of an iCalendar file that the store does not hold yet and says how
@@ -62,6 +66,7 @@ public:
 
 private:
     void showDate(const QDate& date);
+    void showReminders(const std::vector<DueReminder>& due, bool missed);
     void showNavigatorMonths(int year, int month);
     void appointmentsChanged();
     bool hasOccurrences(const QDate& date);
@@ -83,6 +88,8 @@ private:
     QWidget* scheduler_ = nullptr;
     ScheduleView* view_ = nullptr;
     QVector<MonthCalendar*> navigator_;
+    ReminderAlarm* alarm_ = nullptr;
+    ReminderWindow* reminderWindow_ = nullptr;
     QDate date_;
     QDate firstMonth_; // the month of the top calendar, its first day
     bool weekView_ = false;

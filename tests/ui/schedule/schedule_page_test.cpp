@@ -4,6 +4,8 @@
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
 #include "ui/schedule/recurrence_dialog.h"
+#include "ui/schedule/reminder_alarm.h"
+#include "ui/schedule/reminder_window.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/nav_bar.h"
@@ -13,6 +15,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,7 +23,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <memory>
 
 Q_DECLARE_METATYPE(kelvaro::Recurrence)
@@ -552,6 +557,63 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, page()->importAppointments(file));
         QVERIFY(store().appointments().empty());
         QCOMPARE(testing::readFile(QStringLiteral("dat/sched.db")), QByteArray("damaged"));
+    }
+
+    void remindersMissedBeforeTheStartShowTogetherAndTheNextOnesWhenTheyFallDue() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment missed = appointment("Dentist", at(today, 9), at(today, 10));
+            missed.reminder = true;
+            missed.reminderMinutes = 15; // due 08:45, while the program was not running
+            before.add(missed);
+            Appointment later = appointment("Call", at(today, 11), at(today, 11, 30));
+            later.reminder = true;
+            later.reminderMinutes = 30; // due 10:30
+            before.add(later);
+            Appointment silent = appointment("Lunch", at(today, 10), at(today, 11));
+            before.add(silent);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-13 08:00"));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        h_->form->formCreate();
+        QVERIFY(h_->messages.errors.isEmpty());
+
+        // The missed one in our own window, whatever notification service runs.
+        auto* window = h_->form->findChild<ReminderWindow*>();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:00 Dentist")));
+
+        QList<QPair<QStringList, bool>> shown;
+        ReminderAlarm* alarm = page()->reminderAlarm();
+        alarm->setShow([&](const std::vector<DueReminder>& due, bool missed) {
+            QStringList subjects;
+            for (const DueReminder& d : due)
+                subjects << QString::fromStdString(d.occurrence.fields.subject);
+            shown << qMakePair(subjects, missed);
+        });
+        QVERIFY(alarm->timer()->isActive());
+        h_->clock.set({2026, 12, 13, 10, 29, 0});
+        alarm->check();
+        QVERIFY(shown.isEmpty());
+        h_->clock.set({2026, 12, 13, 10, 30, 0});
+        alarm->check();
+        QCOMPARE(shown, (QList<QPair<QStringList, bool>>{{QStringList{"Call"}, false}}));
+        QVERIFY(!alarm->timer()->isActive()); // none left
+        QCOMPARE(testing::FreshHome::settings()
+                     .value(QStringLiteral("Schedule/RemindersShownUpTo"))
+                     .toString(),
+                 QStringLiteral("2026-12-13 10:30"));
+
+        // A new appointment with a reminder sets the alarm again.
+        Appointment added = appointment("Tea", at(today, 16), at(today, 17));
+        added.reminder = true;
+        store().add(added);
+        page()->appointmentsLoaded();
+        QVERIFY(alarm->timer()->isActive());
     }
 };
 

@@ -1,0 +1,58 @@
+#include "ui/schedule/reminder_alarm.h"
+
+#include "core/schedule/appointment_store.h"
+#include "core/schedule/schedule_time.h"
+#include "core/shell/clock.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace kelvaro {
+
+ReminderAlarm::ReminderAlarm(const AppointmentStore& store, const Clock& clock, QObject* parent)
+    : QObject(parent), store_(store), clock_(clock) {
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &ReminderAlarm::check);
+}
+
+void ReminderAlarm::start(std::optional<LocalDateTime> shownUpTo) {
+    const LocalDateTime now = clock_.now();
+    // A stored moment in the future means the clock was set back: nothing is missed then.
+    shownUpTo_ = shownUpTo && *shownUpTo <= now ? *shownUpTo : now;
+    started_ = true;
+    starting_ = true;
+    check();
+    starting_ = false;
+}
+
+void ReminderAlarm::check() {
+    if (!started_)
+        return;
+    const LocalDateTime now = clock_.now();
+    if (now > shownUpTo_) {
+        const std::vector<DueReminder> due = dueReminders(store_.appointments(), shownUpTo_, now);
+        shownUpTo_ = now;
+        if (!due.empty() && show_)
+            show_(due, starting_);
+        emit shownUpToChanged(now);
+    }
+    rearm();
+}
+
+void ReminderAlarm::rearm() {
+    timer_->stop();
+    if (!started_)
+        return;
+    const auto next = nextReminderMoment(store_.appointments(), shownUpTo_);
+    if (!next)
+        return;
+    const LocalDateTime now = clock_.now();
+    const std::int64_t minutes = scheduleTime::wallMinutes(*next) - scheduleTime::wallMinutes(now);
+    // Half a second past the minute, so the moment has come when the timer fires.
+    const std::int64_t ms = minutes * 60000 - std::int64_t(now.second) * 1000 + 500;
+    timer_->start(int(std::clamp<std::int64_t>(ms, 0, longestWaitMs)));
+}
+
+} // namespace kelvaro
