@@ -1,9 +1,11 @@
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
 // day close, the places save, the jobs save and the commit of finished jobs, the anniversaries
-// save, the sayings index, the diary pages) while this program kills it with SIGKILL at random moments. After
+// save, the sayings index, the diary pages, an appointment added to the appointments database
+// and their iCalendar export) while this program kills it with SIGKILL at random moments. After
 // every kill it does what a start does (the trivia load, the job tree's load and commit, the day
 // close) and checks that every file is whole and every errand and job is in exactly one place:
-// open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst.
+// open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst; and every
+// appointment once seen is still in the database.
 //
 //   kill_test <kills> [seed]       run, and print the figures
 //   kill_test drive <folder>       the driver (started by the run)
@@ -17,6 +19,8 @@
 #include "core/jobs/load_job_tree.h"
 #include "core/places/places_document.h"
 #include "core/review/sayings.h"
+#include "core/schedule/appointment_store.h"
+#include "core/schedule/icalendar.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
@@ -52,6 +56,8 @@ struct Paths {
     fs::path sayings() const { return dat / "fortune/ypj"; }
     fs::path sayingsIndex() const { return dat / "fortune/ypj.idx"; }
     fs::path diary() const { return dat / "diary"; }
+    fs::path schedule() const { return dat / "sched.db"; }
+    fs::path export_() const { return dat / "export.ics"; }
 };
 
 // Five days' pages, each written whole or removed; a page ends with its last line.
@@ -133,6 +139,20 @@ LocalDateTime momentOf(long iteration) {
         diary.storePage(diaryDay(static_cast<int>(i)),
                         i % 7 == 6 ? std::string(" \n\t")
                                    : "page " + tag + "\n" + std::string(3000, 'x') + kPageEnd);
+
+        AppointmentStore appointments(paths.schedule());
+        appointments.load();
+        Appointment appointment;
+        appointment.uid = "s" + tag + "-" + std::to_string(i);
+        appointment.subject = "appointment " + appointment.uid;
+        appointment.start = momentOf(i);
+        appointment.start.second = 0;
+        appointment.end = appointment.start;
+        if (i % 4 == 0)
+            appointment.rule = "FREQ=WEEKLY;COUNT=3";
+        appointments.add(appointment);
+        if (i % 5 == 0)
+            exportICalendarFile(appointments, paths.export_(), momentOf(i));
     }
 }
 
@@ -177,6 +197,7 @@ void generate(const Paths& paths) {
 struct Ledger {
     std::set<std::string> known; // every errand seen so far
     std::size_t logged = 0;
+    std::set<std::string> appointments; // every appointment seen so far
 };
 
 // What a start does, then the checks. Every record of the driver lies in March 2024, so a
@@ -251,6 +272,17 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
             if (!text.starts_with("page ") || !text.ends_with(kPageEnd))
                 fail("a diary page is cut");
         }
+
+    AppointmentStore appointments(paths.schedule());
+    appointments.load(); // throws when the database is damaged
+    for (const std::string& uid : ledger.appointments)
+        if (!appointments.find(uid))
+            fail("an appointment was lost: " + uid);
+    for (const Appointment& appointment : appointments.appointments())
+        ledger.appointments.insert(appointment.uid);
+    // Missing before the first export, and whole ever after.
+    if (fs::exists(paths.export_()) && parseICalendar(readFileBytes(paths.export_())).empty())
+        fail("export.ics lost its appointments");
 }
 
 int run(int kills, unsigned seed, const char* self) {
@@ -285,8 +317,9 @@ int run(int kills, unsigned seed, const char* self) {
             fail(std::string("after kill ") + std::to_string(done + 1) + ": " + e.what());
         }
     }
-    std::printf("kill test: %d kills, %zu errands seen, %zu logged exactly once, nothing lost\n",
-                done, ledger.known.size(), ledger.logged);
+    std::printf("kill test: %d kills, %zu errands seen, %zu logged exactly once, %zu "
+                "appointments, nothing lost\n",
+                done, ledger.known.size(), ledger.logged, ledger.appointments.size());
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return 0;
