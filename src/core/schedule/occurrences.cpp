@@ -93,12 +93,19 @@ std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appoi
     return occurrences;
 }
 
-std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
-                                     int month) {
-    const LocalDateTime first{year, month, 1, 0, 0, 0};
-    const LocalDateTime next = month == 12 ? LocalDateTime{year + 1, 1, 1, 0, 0, 0}
-                                           : LocalDateTime{year, month + 1, 1, 0, 0, 0};
-    std::vector<bool> marked(32, false);
+std::vector<LocalDateTime> daysWithOccurrencesBetween(const std::vector<Appointment>& appointments,
+                                                      const LocalDateTime& from,
+                                                      const LocalDateTime& to) {
+    // Days since 1970, rounded down for the years before it as well.
+    auto dayNumber = [](const LocalDateTime& moment) {
+        const std::int64_t minutes = wallMinutes(moment);
+        return (minutes >= 0 ? minutes : minutes - (24 * 60 - 1)) / (24 * 60);
+    };
+    const LocalDateTime first = scheduleTime::dayOf(from);
+    const LocalDateTime next = scheduleTime::dayOf(to);
+    const std::int64_t firstDay = dayNumber(first);
+    const std::int64_t dayCount = std::max<std::int64_t>(0, dayNumber(next) - firstDay);
+    std::vector<bool> marked(static_cast<std::size_t>(dayCount), false);
     for (const Occurrence& occurrence : occurrencesBetween(appointments, first, next)) {
         const LocalDateTime start = std::max(occurrence.fields.start, first);
         // The end is the first moment after the occurrence: one ending at midnight does not
@@ -107,14 +114,26 @@ std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointment
             occurrence.fields.end == occurrence.fields.start
                 ? occurrence.fields.start
                 : std::min(addMinutes(occurrence.fields.end, -1), addMinutes(next, -1));
-        for (LocalDateTime day = scheduleTime::dayOf(start); !(last < day);
-             day = scheduleTime::addDays(day, 1))
-            marked[static_cast<std::size_t>(day.day)] = true;
+        for (std::int64_t day = dayNumber(start) - firstDay, lastDay = dayNumber(last) - firstDay;
+             day <= lastDay && day < dayCount; ++day)
+            if (day >= 0)
+                marked[static_cast<std::size_t>(day)] = true;
     }
-    std::vector<int> days;
-    for (int day = 1; day <= 31; ++day)
+    std::vector<LocalDateTime> days;
+    for (std::int64_t day = 0; day < dayCount; ++day)
         if (marked[static_cast<std::size_t>(day)])
-            days.push_back(day);
+            days.push_back(scheduleTime::addDays(first, static_cast<int>(day)));
+    return days;
+}
+
+std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
+                                     int month) {
+    const LocalDateTime first{year, month, 1, 0, 0, 0};
+    const LocalDateTime next = month == 12 ? LocalDateTime{year + 1, 1, 1, 0, 0, 0}
+                                           : LocalDateTime{year, month + 1, 1, 0, 0, 0};
+    std::vector<int> days;
+    for (const LocalDateTime& day : daysWithOccurrencesBetween(appointments, first, next))
+        days.push_back(day.day);
     return days;
 }
 

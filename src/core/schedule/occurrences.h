@@ -19,6 +19,13 @@ std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appoi
 std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
                                      int month);
 
+// The midnights of the days from `from`'s day up to `to`'s day (not included) on which any
+// occurrence lies, in order: what daysWithOccurrences gives for a month, for any run of
+// days. One expansion serves all the month calendars shown at once.
+std::vector<LocalDateTime> daysWithOccurrencesBetween(const std::vector<Appointment>& appointments,
+                                                      const LocalDateTime& from,
+                                                      const LocalDateTime& to);
+
 // The occurrence of a series (or the single appointment) the rule gave this original start,
 // with its exceptions applied; nothing when there is none or it was deleted.
 std::optional<Occurrence> occurrenceAt(const Appointment& appointment,

@@ -119,6 +119,22 @@ TEST(MonthDays, DecemberEndsAtTheNewYear) {
     EXPECT_EQ(daysWithOccurrences(all, 2025, 1), (std::vector{1}));
 }
 
+TEST(MonthDays, AnyRunOfDaysMarksWhatItsMonthsWould) {
+    Appointment trip = appointment("trip", "Trip", at(2024, 2, 27), at(2024, 3, 3));
+    trip.allDay = true;
+    const std::vector<Appointment> all{
+        trip, appointment("party", "Party", at(2024, 3, 31, 21), at(2024, 4, 1, 3)),
+        appointment("old", "Old", at(1969, 12, 31, 23), at(1970, 1, 1, 1))};
+    // From the middle of a day: that whole day counts, and the run ends before `to`'s day.
+    EXPECT_EQ(daysWithOccurrencesBetween(all, at(2024, 2, 28, 15), at(2024, 4, 1, 12)),
+              (std::vector{at(2024, 2, 28), at(2024, 2, 29), at(2024, 3, 1), at(2024, 3, 2),
+                           at(2024, 3, 31)}));
+    EXPECT_EQ(daysWithOccurrencesBetween(all, at(1969, 12, 30), at(1970, 1, 3)),
+              (std::vector{at(1969, 12, 31), at(1970, 1, 1)}));
+    EXPECT_EQ(daysWithOccurrencesBetween(all, at(2024, 3, 5), at(2024, 3, 5)),
+              std::vector<LocalDateTime>{});
+}
+
 TEST(OccurrenceAt, FindsAnOccurrenceByItsOriginalStart) {
     const Appointment series = weeklyWithExceptions();
     EXPECT_EQ(occurrenceAt(series, at(2024, 1, 8, 10)), std::nullopt);
