@@ -160,20 +160,22 @@ void SchedulePage::showNavigatorMonths(int year, int month) {
 }
 
 bool SchedulePage::hasOccurrences(const QDate& date) {
-    const int key = date.year() * 12 + date.month() - 1;
-    auto found = busyDays_.constFind(key);
-    if (found == busyDays_.constEnd()) {
-        QSet<int> days;
-        for (int day : daysWithOccurrences(store_.appointments(), date.year(), date.month()))
-            days.insert(day);
-        found = busyDays_.insert(key, days);
+    if (!busyFrom_.isValid() || date < busyFrom_ || date >= busyTo_) {
+        busyFrom_ = std::min(navigator_.first()->firstShownDate(), date);
+        busyTo_ =
+            std::max(navigator_.last()->firstShownDate().addDays(7 * MonthCalendar::weeksShown),
+                     date.addDays(1));
+        busyDays_.clear();
+        for (const LocalDateTime& day : daysWithOccurrencesBetween(
+                 store_.appointments(), localTime::at(busyFrom_), localTime::at(busyTo_)))
+            busyDays_.insert(localTime::dateOf(day));
     }
-    return found->contains(date.day());
+    return busyDays_.contains(date);
 }
 
 void SchedulePage::appointmentsChanged() {
     alarm_->rearm();
-    busyDays_.clear();
+    busyFrom_ = busyTo_ = QDate();
     view_->reload();
     for (MonthCalendar* calendar : navigator_)
         calendar->update();

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QGroupBox>
-#include <QHash>
 #include <QSet>
 #include <QVector>
 #include <functional>
@@ -94,9 +93,11 @@ private:
     QDate firstMonth_; // the month of the top calendar, its first day
     bool weekView_ = false;
     bool readOnlyMode_ = true;
-    // The days with occurrences of each month the calendars asked for (year * 12 + month - 1),
-    // expanded once per change rather than at every paint.
-    QHash<int, QSet<int>> busyDays_;
+    // The days with occurrences over all the days the calendars show, expanded at once and
+    // again only after a change or when they show other months, never at every paint.
+    QSet<QDate> busyDays_;
+    QDate busyFrom_;
+    QDate busyTo_; // not included
 };
 
 } // namespace kelvaro
