@@ -15,6 +15,7 @@
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/message_service.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -47,6 +48,16 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     scheduler_->setFont(font);
+
+    // Said on the page itself: otherwise a click that creates nothing looks like a fault.
+    readOnlyNotice_ = new QLabel(
+        QStringLiteral("The appointments file could not be read; nothing can be changed in "
+                       "this run."),
+        this);
+    readOnlyNotice_->setObjectName(QStringLiteral("ReadOnlyNotice"));
+    readOnlyNotice_->setGeometry(8, 14, 720, 16);
+    readOnlyNotice_->setStyleSheet(QStringLiteral("color: #b00000"));
+    readOnlyNotice_->hide();
 
     view_ = new ScheduleView(store_, clock_, scheduler_);
     view_->setObjectName(QStringLiteral("mySchedulerView"));
@@ -122,6 +133,7 @@ void SchedulePage::settingScheduleClick() {
 
 void SchedulePage::appointmentsLoaded() {
     view_->setReadOnly(isReadOnly());
+    readOnlyNotice_->setVisible(store_.state() == AppointmentStore::State::ReadOnly);
     appointmentsChanged();
     if (!alarm_->isStarted()) {
         const QString stored = settings().value(shownUpToKey).toString();

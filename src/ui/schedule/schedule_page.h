@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QMessageBox;
 
 namespace kelvaro {
@@ -85,6 +86,7 @@ private:
     MessageService& messages_;
     const Clock& clock_;
     QWidget* scheduler_ = nullptr;
+    QLabel* readOnlyNotice_ = nullptr;
     ScheduleView* view_ = nullptr;
     QVector<MonthCalendar*> navigator_;
     ReminderAlarm* alarm_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -151,6 +152,7 @@ private slots:
         start();
         QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
         navigate("SettingSchedule");
+        QVERIFY(page()->findChild<QLabel*>(QStringLiteral("ReadOnlyNotice"))->isHidden());
         doubleClick(view()->slotRect(today.addDays(-2), 10).center());
         auto* dialog = openBox<AppointmentDialog>();
         QVERIFY(dialog);
@@ -188,6 +190,7 @@ private slots:
 
         navigate("SettingSchedule");
         QVERIFY(page()->isReadOnly());
+        QVERIFY(page()->findChild<QLabel*>(QStringLiteral("ReadOnlyNotice"))->isVisible());
         doubleClick(view()->slotRect(today, 10).center());
         QVERIFY(!openBox<AppointmentDialog>());
 
