@@ -90,7 +90,6 @@ RecurrenceDialog::RecurrenceDialog(const Recurrence& recurrence, const LocalDate
     dayOfMonth_ = named(new QSpinBox, QStringLiteral("DayOfMonthSpin"));
     // -1 counts from the end: the last day of the month.
     dayOfMonth_->setRange(-1, 31);
-    dayOfMonth_->setSpecialValueText(QString());
     dayOfMonth_->setValue(recurrence.dayOfMonth);
     byWeekday_ = named(new QRadioButton(QStringLiteral("T&he")), QStringLiteral("ByWeekdayRadio"));
     weekOfMonth_ = named(new QComboBox, QStringLiteral("WeekOfMonthCombo"));
