@@ -298,10 +298,11 @@ void MainForm::buildMenus() {
 
 // iCalendar files carry appointments to and from other calendars.
 void MainForm::buildAppointmentFileActions() {
+    // After Save, before the program's own items and Exit.
     QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
-    file->addSeparator();
     const QString filter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
-    QAction* import = file->addAction(QStringLiteral("Import Appointments\u2026"));
+    auto* import = new QAction(QStringLiteral("Import Appointments\u2026"), this);
+    file->insertAction(startWithDesktop_, import);
     import->setObjectName(QStringLiteral("muImportAppointments"));
     connect(import, &QAction::triggered, this, [this, filter] {
         const QString path = QFileDialog::getOpenFileName(
@@ -309,7 +310,9 @@ void MainForm::buildAppointmentFileActions() {
         if (!path.isEmpty())
             guarded(services_.messages, [&] { schedulePage_->importAppointments(path); });
     });
-    QAction* exportTo = file->addAction(QStringLiteral("Export Appointments\u2026"));
+    auto* exportTo = new QAction(QStringLiteral("Export Appointments\u2026"), this);
+    file->insertAction(startWithDesktop_, exportTo);
+    file->insertSeparator(startWithDesktop_);
     exportTo->setObjectName(QStringLiteral("muExportAppointments"));
     connect(exportTo, &QAction::triggered, this, [this, filter] {
         const QString path =

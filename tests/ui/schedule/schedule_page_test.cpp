@@ -525,8 +525,10 @@ private slots:
                     return i;
             return -1;
         };
-        QVERIFY(position("muExit") >= 0);
-        QVERIFY(position("muImportAppointments") > position("muExit"));
+        // Between Save and Exit, like the other things done with files.
+        QVERIFY(position("muSave") >= 0);
+        QVERIFY(position("muImportAppointments") > position("muSave"));
+        QVERIFY(position("muImportAppointments") < position("muExit"));
         QCOMPARE(position("muExportAppointments"), position("muImportAppointments") + 1);
 
         const std::string kept = store().add(appointment("Kept", at(today, 8), at(today, 9)));
