@@ -38,6 +38,24 @@ void ReminderAlarm::check() {
             show_(due, starting_);
         emit shownUpToChanged(now);
     }
+    std::vector<DueReminder> again;
+    std::erase_if(snoozed_, [&](const DueReminder& reminder) {
+        if (now < reminder.moment)
+            return false;
+        again.push_back(reminder);
+        return true;
+    });
+    if (!again.empty() && show_)
+        show_(again, false);
+    rearm();
+}
+
+void ReminderAlarm::snooze(const std::vector<DueReminder>& reminders, int minutes) {
+    const LocalDateTime at = scheduleTime::addMinutes(clock_.now(), minutes);
+    for (DueReminder reminder : reminders) {
+        reminder.moment = at;
+        snoozed_.push_back(std::move(reminder));
+    }
     rearm();
 }
 
@@ -45,7 +63,10 @@ void ReminderAlarm::rearm() {
     timer_->stop();
     if (!started_)
         return;
-    const auto next = nextReminderMoment(store_.appointments(), shownUpTo_);
+    auto next = nextReminderMoment(store_.appointments(), shownUpTo_);
+    for (const DueReminder& reminder : snoozed_)
+        if (!next || reminder.moment < *next)
+            next = reminder.moment;
     if (!next)
         return;
     const LocalDateTime now = clock_.now();

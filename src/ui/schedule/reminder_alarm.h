@@ -36,6 +36,9 @@ public:
     void rearm();
     // Shows what is due now and waits for the next; the timer's own slot.
     void check();
+    // Shows these reminders again in `minutes`, through the same timer.
+    void snooze(const std::vector<DueReminder>& reminders, int minutes);
+    const std::vector<DueReminder>& snoozed() const { return snoozed_; }
 
     bool isStarted() const { return started_; }
     LocalDateTime shownUpTo() const { return shownUpTo_; }
@@ -53,6 +56,8 @@ private:
     QTimer* timer_ = nullptr;
     LocalDateTime shownUpTo_;
     bool started_ = false;
+    // Each with the moment it is to be shown again.
+    std::vector<DueReminder> snoozed_;
 };
 
 } // namespace kelvaro

@@ -17,14 +17,31 @@ class ReminderWindow final : public QDialog {
 public:
     explicit ReminderWindow(QWidget* parent = nullptr);
 
+    static constexpr int snoozeMinutes = 5;
+
     void add(const std::vector<DueReminder>& reminders);
     QListWidget* list() const { return list_; }
+    // The reminders listed, in the list's order.
+    const std::vector<DueReminder>& reminders() const { return reminders_; }
+    // The buttons' acts on the selected reminders (all of them when none is selected).
+    void openChosen();
+    void snoozeChosen();
 
     // "09:00 Dentist (Main Street 4)", or "All day: ..." for an all-day appointment.
     static QString lineFor(const DueReminder& reminder);
 
+signals:
+    // Show this appointment in the window.
+    void openRequested(const DueReminder& reminder);
+    // Show these again in snoozeMinutes.
+    void snoozeRequested(const std::vector<DueReminder>& reminders);
+
 private:
+    std::vector<int> chosenRows() const;
+    void removeRows(const std::vector<int>& rows);
+
     QListWidget* list_ = nullptr;
+    std::vector<DueReminder> reminders_;
 };
 
 } // namespace kelvaro

@@ -86,6 +86,12 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
     }
 
     alarm_ = new ReminderAlarm(store_, clock_, this);
+    notifier_ = new DesktopNotifier(this);
+    connect(notifier_, &DesktopNotifier::openRequested, this, &SchedulePage::openReminder);
+    connect(notifier_, &DesktopNotifier::snoozeRequested, this,
+            [this](const std::vector<DueReminder>& reminders) {
+                alarm_->snooze(reminders, ReminderWindow::snoozeMinutes);
+            });
     alarm_->setShow(
         [this](const std::vector<DueReminder>& due, bool missed) { showReminders(due, missed); });
     connect(alarm_, &ReminderAlarm::shownUpToChanged, this, [](const LocalDateTime& moment) {
@@ -101,11 +107,23 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
 
 void SchedulePage::showReminders(const std::vector<DueReminder>& due, bool missed) {
     // Missed ones belong together in one list rather than a burst of bubbles.
-    if (!missed && notifyDesktop(due))
+    if (!missed && notifier_->notify(due))
         return;
-    if (!reminderWindow_)
+    if (!reminderWindow_) {
         reminderWindow_ = new ReminderWindow(this);
+        connect(reminderWindow_, &ReminderWindow::openRequested, this, &SchedulePage::openReminder);
+        connect(reminderWindow_, &ReminderWindow::snoozeRequested, this,
+                [this](const std::vector<DueReminder>& reminders) {
+                    alarm_->snooze(reminders, ReminderWindow::snoozeMinutes);
+                });
+    }
     reminderWindow_->add(due);
+}
+
+void SchedulePage::openReminder(const DueReminder& reminder) {
+    emit pageWanted();
+    showDate(localTime::dateOf(reminder.occurrence.fields.start));
+    openOccurrence(reminder.occurrence);
 }
 
 bool SchedulePage::isReadOnly() const {

@@ -23,6 +23,7 @@ class MonthCalendar;
 class ReminderAlarm;
 class ReminderWindow;
 class ScheduleView;
+class DesktopNotifier;
 
 // The page of both "Schedules" (today, looked at only) and "Setting Schedules" (a week,
 // edited): the scheduler `myScheduler`, a day or week view with four month calendars
@@ -63,6 +64,13 @@ public:
     void deleteOccurrence(const Occurrence& occurrence);
     void changeOccurrenceTime(const Occurrence& occurrence, const LocalDateTime& start,
                               const LocalDateTime& end);
+    // A reminder's "Open": the window and this page shown, the appointment opened.
+    void openReminder(const DueReminder& reminder);
+    ReminderWindow* reminderWindow() const { return reminderWindow_; }
+
+signals:
+    // The window and this page are to be shown.
+    void pageWanted();
 
 private:
     void showDate(const QDate& date);
@@ -91,6 +99,7 @@ private:
     QVector<MonthCalendar*> navigator_;
     ReminderAlarm* alarm_ = nullptr;
     ReminderWindow* reminderWindow_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
     QDate date_;
     QDate firstMonth_; // the month of the top calendar, its first day
     bool weekView_ = false;

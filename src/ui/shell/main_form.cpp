@@ -156,6 +156,11 @@ void MainForm::buildPages() {
     schedulePage_ =
         new SchedulePage(workspace_.appointments(), services_.messages, services_.clock);
     installPage(schedulePage_);
+    // A reminder's "Open" brings the window, on the appointments.
+    connect(schedulePage_, &SchedulePage::pageWanted, this, [this] {
+        pmShowUIClick();
+        navigate(QStringLiteral("Schedules"));
+    });
     lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
     lunarTodayLabel_->setGeometry(12, 24, 440, 33);
     lunarTodayLabel_->setText(QStringLiteral("Hello World"));

@@ -620,6 +620,54 @@ private slots:
         page()->appointmentsLoaded();
         QVERIFY(alarm->timer()->isActive());
     }
+
+    // "Snooze 5 minutes" shows the reminder again five minutes on, through the one timer;
+    // "Open" brings the appointment's day to the Schedules page.
+    void aReminderIsSnoozedOrOpenedFromItsWindow() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment missed = appointment("Dentist", at(today, 9), at(today, 10));
+            missed.reminder = true;
+            missed.reminderMinutes = 15;
+            before.add(missed);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-13 08:00"));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        h_->form->formCreate();
+        ReminderWindow* window = page()->reminderWindow();
+        QVERIFY(window && window->isVisible());
+        ReminderAlarm* alarm = page()->reminderAlarm();
+        QVERIFY(!alarm->timer()->isActive()); // nothing more is due today
+
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
+                          Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(alarm->snoozed().size(), std::size_t(1));
+        QVERIFY(alarm->timer()->isActive());
+        QVERIFY(alarm->timer()->remainingTime() <= 5 * 60 * 1000 + 1000);
+        h_->clock.set({2026, 12, 13, 9, 34, 0});
+        alarm->check();
+        QVERIFY(!window->isVisible());
+        h_->clock.set({2026, 12, 13, 9, 35, 0});
+        alarm->check(); // no notification service here: our own window again
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(alarm->snoozed().empty());
+
+        h_->form->showPage(QStringLiteral("ListTodoGroupBox"));
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OpenReminder")),
+                          Qt::LeftButton);
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("SchedulerGroupBox"));
+        QCOMPARE(page()->date(), QDate(2026, 12, 13));
+        QVERIFY(!window->isVisible());
+        // The appointment itself is open, to be looked at.
+        auto* dialog = h_->form->findChild<QDialog*>(QStringLiteral("AppointmentDialog"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    }
 };
 
 QTEST_MAIN(SchedulePageTest)
