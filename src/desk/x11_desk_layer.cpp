@@ -4,6 +4,7 @@
 #include "desk/x11_support.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -59,7 +60,8 @@ bool X11DeskLayer::setDeskHook(std::uintptr_t view) {
         createWindow(translucent);
     view_ = view;
     attached_ = true;
-    watchStacking(view != x11::rootWindow());
+    // The root's properties tell of a new wallpaper as well as of the stacking.
+    watchStacking(true);
     refresh();
     return true;
 }
@@ -145,20 +147,26 @@ void X11DeskLayer::refresh() {
     // many small rectangles of text. The timer mostly brings the same essay again, so
     // unchanged content is only repainted.
     const QSize bounds = essayBounds();
+    bool changed = false;
     if (renderDirty_ || shown_ != renderedLines_ || bounds != renderer_.maximumSize()) {
         renderer_.setMaximumSize(bounds);
         const QImage image = renderer_.render(shown_, window_->devicePixelRatio());
-        if (image != window_->image()) {
-            window_->setImage(image, renderer_.backdropColor());
+        if (renderDirty_ || image != renderedImage_) {
+            renderedImage_ = image;
+            const QImage shown = overWallpaper(image);
+            window_->setImage(shown, renderer_.backdropColor());
             window_->resize(image.deviceIndependentSize().toSize());
-            const bool shaped = !window_->translucent() && !renderer_.opaquePanel();
-            // A one-pixel rim of the backdrop around the text keeps it readable on any
+            // Without a compositor and without a published wallpaper the window is cut to
+            // the text. A one-pixel rim of the backdrop around it keeps it readable on any
             // wallpaper, and the smoother outline halves the rectangles of the shape.
+            const bool shaped = !window_->translucent() && !renderer_.opaquePanel() &&
+                                shown.cacheKey() == image.cacheKey();
             if (shaped)
                 x11::setBoundingMask(id, image, 1);
             else if (shaped_)
                 x11::clearBoundingShape(id);
             shaped_ = shaped;
+            changed = true;
         }
         renderedLines_ = shown_;
         renderDirty_ = false;
@@ -171,9 +179,40 @@ void X11DeskLayer::refresh() {
         window_->show();
         if (view_ != x11::rootWindow())
             x11::restackAbove(id, static_cast<x11::WindowId>(view_));
+        changed = true;
     }
-    window_->update();
+    // The five-minute tick mostly brings the same essay: nothing to paint then.
+    if (changed)
+        window_->update();
     x11::flush();
+}
+
+QImage X11DeskLayer::overWallpaper(const QImage& essay) {
+    if (window_->translucent() || renderer_.opaquePanel() || !screen_)
+        return essay;
+    const qreal ratio = window_->devicePixelRatio();
+    const QRect area = screen_->availableGeometry();
+    // The right half of the area holds the essay whatever its lines: read once.
+    const QRect half(area.left() + area.width() / 2, area.top(), area.width() - area.width() / 2,
+                     area.height());
+    const QRect halfPixels(half.topLeft() * ratio, half.size() * ratio);
+    if (!wallpaperKnown_ || wallpaperArea_ != halfPixels) {
+        wallpaper_ = x11::rootBackground(halfPixels);
+        wallpaperArea_ = halfPixels;
+        wallpaperKnown_ = true;
+    }
+    if (wallpaper_.isNull())
+        return essay;
+    const QPoint at = positionFor(essay.deviceIndependentSize().toSize()) * ratio;
+    QImage shown = wallpaper_.copy(QRect(at - wallpaperArea_.topLeft(), essay.size()))
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (shown.size() != essay.size())
+        return essay;
+    QPainter painter(&shown);
+    painter.drawImage(QPoint(0, 0), essay);
+    painter.end();
+    shown.setDevicePixelRatio(essay.devicePixelRatio());
+    return shown;
 }
 
 void X11DeskLayer::watchStacking(bool watch) {
@@ -190,8 +229,17 @@ void X11DeskLayer::watchStacking(bool watch) {
 }
 
 bool X11DeskLayer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || restackPending_ ||
-        !x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING"))
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    if (x11::isRootPropertyChange(message, "_XROOTPMAP_ID") ||
+        x11::isRootPropertyChange(message, "ESETROOT_PMAP_ID")) {
+        // A new wallpaper: read again at the next paint of the essay.
+        wallpaperKnown_ = false;
+        renderDirty_ = true;
+        scheduleRefresh();
+        return false;
+    }
+    if (restackPending_ || !x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING"))
         return false;
     // Looked at once the burst of events of one change has been handled.
     restackPending_ = true;
@@ -231,14 +279,17 @@ QSize X11DeskLayer::essayBounds() const {
     return {area.width() / 2 - margin, area.height() - 2 * margin};
 }
 
+QPoint X11DeskLayer::positionFor(const QSize& size) const {
+    const QRect area = screen_->availableGeometry();
+    return {std::max(area.left() + margin, area.right() + 1 - margin - size.width()),
+            area.top() + margin};
+}
+
 void X11DeskLayer::place() {
     if (!window_ || !screen_)
         return;
-    const QRect area = screen_->availableGeometry();
     window_->setScreen(screen_);
-    window_->setPosition(
-        std::max(area.left() + margin, area.right() + 1 - margin - window_->width()),
-        area.top() + margin);
+    window_->setPosition(positionFor(window_->size()));
 }
 
 void X11DeskLayer::watchScreen(QScreen* screen) {
@@ -248,7 +299,10 @@ void X11DeskLayer::watchScreen(QScreen* screen) {
     if (!screen)
         return;
     // A smaller area may leave less room for the lines, so the essay is laid out again.
-    connect(screen, &QScreen::availableGeometryChanged, this, [this] { refresh(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+        renderDirty_ = true;
+        refresh();
+    });
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] {
         renderDirty_ = true;
         refresh();

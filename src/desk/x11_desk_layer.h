@@ -52,6 +52,11 @@ private:
     void refresh();
     void scheduleRefresh();
     void place();
+    // Where the essay of this size stands: at the top right of the available area.
+    QPoint positionFor(const QSize& size) const;
+    // The image the window shows: the essay over the wallpaper under it when the wallpaper
+    // is published (one plain window, no shape), else the essay alone.
+    QImage overWallpaper(const QImage& essay);
     // The most room the essay may take on the current screen.
     QSize essayBounds() const;
     void watchScreen(QScreen* screen);
@@ -71,7 +76,12 @@ private:
     // The image no longer matches the font, colours or wallpaper option.
     bool renderDirty_ = true;
     QStringList renderedLines_;
+    QImage renderedImage_;
     bool shaped_ = false;
+    // The wallpaper under the whole area the essay may take, read once per wallpaper.
+    QImage wallpaper_;
+    QRect wallpaperArea_;
+    bool wallpaperKnown_ = false;
     QScreen* screen_ = nullptr;
 };
 

@@ -267,6 +267,49 @@ void restackAbove(WindowId window, WindowId sibling) {
                    reinterpret_cast<const char*>(&event));
 }
 
+QImage rootBackground(const QRect& area) {
+    auto* c = connection();
+    if (!c || area.isEmpty())
+        return {};
+    const xcb_screen_t* screen = firstScreen(c);
+    xcb_pixmap_t pixmap = XCB_PIXMAP_NONE;
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        if (auto reply = property(c, screen->root, name, XCB_ATOM_PIXMAP);
+            reply && xcb_get_property_value_length(reply.get()) >= 4) {
+            pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+            break;
+        }
+    }
+    if (pixmap == XCB_PIXMAP_NONE)
+        return {};
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), &error));
+    std::free(error);
+    // A pixmap freed by a setter that has gone, or one not in the screen's 24-bit colour.
+    if (!geometry || geometry->depth != screen->root_depth || screen->root_depth < 24 ||
+        !QRect(0, 0, geometry->width, geometry->height).contains(area))
+        return {};
+    error = nullptr;
+    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, static_cast<std::int16_t>(area.x()),
+                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(area.height()), ~0u),
+        &error));
+    std::free(error);
+    const auto bytes = static_cast<qsizetype>(area.width()) * area.height() * 4;
+    if (!image || xcb_get_image_data_length(image.get()) < bytes)
+        return {};
+    // 24-bit colour travels as 32 bits a pixel, blue first: Qt's RGB32 on this byte order.
+    QImage copy(area.size(), QImage::Format_RGB32);
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    for (int row = 0; row < area.height(); ++row)
+        std::memcpy(copy.scanLine(row), data + qsizetype(row) * area.width() * 4,
+                    std::size_t(area.width()) * 4);
+    return copy;
+}
+
 void watchRootProperties() {
     auto* c = connection();
     if (!c)

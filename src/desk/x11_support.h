@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QStringList>
 #include <cstdint>
 
@@ -32,6 +33,11 @@ void clearInputShape(WindowId window);
 // alpha is at least one half, grown by `grow` pixels on every side.
 void setBoundingMask(WindowId window, const QImage& image, int grow = 0);
 void clearBoundingShape(WindowId window);
+
+// The part `area` (in device pixels) of the wallpaper that a desktop setter published as
+// the root window's background pixmap (_XROOTPMAP_ID, or ESETROOT_PMAP_ID); a null image when
+// none is published, or it does not cover the area (a tiled pattern), or cannot be read.
+QImage rootBackground(const QRect& area);
 
 // Asks the window manager to keep `window` just above `sibling`.
 void restackAbove(WindowId window, WindowId sibling);
