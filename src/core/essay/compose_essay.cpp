@@ -7,8 +7,8 @@ namespace kelvaro {
 
 namespace {
 
-constexpr std::size_t maxReminders = 6;
-constexpr std::size_t maxRowsLookedAt = 21;
+constexpr std::size_t maxReminders = essayRemindersShown;
+constexpr std::size_t maxRowsLookedAt = essayRowsLookedAt;
 const std::string separator = "-";
 const std::string itemIndent = "  ";
 

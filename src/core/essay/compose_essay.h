@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct EssayInput {
     std::vector<EssayRow> jobRows;    // in displayed order
     std::vector<EssayRow> triviaRows; // in displayed order
 };
+
+// The essay looks at no more rows of a list than these, and at no more reminder lines.
+constexpr std::size_t essayRowsLookedAt = 21;
+constexpr std::size_t essayRemindersShown = 6;
 
 // The most lines an essay can have: 2 calendar lines, 6 reminders, a separator,
 // 23 job lines and 22 trivia lines.

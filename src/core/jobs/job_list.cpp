@@ -78,11 +78,12 @@ void JobList::setTicked(std::size_t index, bool ticked) {
     row.ticked = ticked;
 }
 
-std::vector<EssayRow> JobList::essayRows() const {
+std::vector<EssayRow> JobList::essayRows(std::size_t limit) const {
     std::vector<EssayRow> result;
-    result.reserve(rows_.size());
-    for (const JobRow& row : rows_)
-        result.push_back({row.caption, row.ticked});
+    const std::size_t count = std::min(limit, rows_.size());
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        result.push_back({rows_[i].caption, rows_[i].ticked});
     return result;
 }
 

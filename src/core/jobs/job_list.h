@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace kelvaro {
@@ -49,8 +50,8 @@ public:
     // A tick stores "True" or "False" in the job at once; nothing else changes.
     void setTicked(std::size_t index, bool ticked);
 
-    // The rows as the essay reads them, in list order.
-    std::vector<EssayRow> essayRows() const;
+    // The rows as the essay reads them, in list order; at most `limit` of them.
+    std::vector<EssayRow> essayRows(std::size_t limit = SIZE_MAX) const;
 
 private:
     std::vector<JobRow> rows_;

@@ -7,6 +7,8 @@
 #include "core/shell/data_paths.h"
 #include "core/trivia/day_log.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace kelvaro {
@@ -155,11 +157,15 @@ std::vector<std::string> Workspace::loadForReading(const LocalDateTime& now) {
 EssayInput Workspace::essayInput(const LocalDateTime& now, std::string_view shortDate) const {
     EssayInput input;
     input.dateLabel = lunarTodayText(shortDate, now);
-    input.reminderLines = reminderLines_;
-    input.jobRows = jobList_.essayRows();
-    input.triviaRows.reserve(trivia_.size());
-    for (const TriviaRow& row : trivia_.rows())
-        input.triviaRows.push_back({row.caption, row.ticked});
+    // Only what the essay looks at: a list of thousands is not copied every five minutes.
+    input.reminderLines.assign(
+        reminderLines_.begin(),
+        reminderLines_.begin() + std::ptrdiff_t(std::min(reminderLines_.size(), essayRemindersShown)));
+    input.jobRows = jobList_.essayRows(essayRowsLookedAt);
+    const std::size_t trivia = std::min(trivia_.size(), essayRowsLookedAt);
+    input.triviaRows.reserve(trivia);
+    for (std::size_t i = 0; i < trivia; ++i)
+        input.triviaRows.push_back({trivia_.rows()[i].caption, trivia_.rows()[i].ticked});
     return input;
 }
 

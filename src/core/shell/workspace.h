@@ -113,7 +113,8 @@ public:
     // returned; the settings are the caller's to read first.
     std::vector<std::string> loadForReading(const LocalDateTime& now);
 
-    // What the essay shows at the moment; the locale writes the date.
+    // What the essay looks at, at the moment (the first rows of each list); the locale
+    // writes the date.
     EssayInput essayInput(const LocalDateTime& now, std::string_view shortDate) const;
 
 private:

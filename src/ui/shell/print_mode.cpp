@@ -93,12 +93,17 @@ int runPrintMode(const QStringList& arguments, const Clock& clock, QTextStream& 
         essayLines = composeEssay(input);
     } else if (what == QLatin1String("reminders")) {
         entries.push_back({QStringLiteral("calendar"), fromUtf8(input.dateLabel), false});
-        for (const std::string& line : input.reminderLines)
+        for (const std::string& line : workspace.reminderLines())
             entries.push_back({QStringLiteral("calendar"), fromUtf8(line), false});
     } else {
-        const auto& rows = what == QLatin1String("jobs") ? input.jobRows : input.triviaRows;
-        for (const EssayRow& row : rows)
-            entries.push_back({what, fromUtf8(row.caption), row.ticked});
+        // Every row, not only those the essay looks at.
+        if (what == QLatin1String("jobs")) {
+            for (const EssayRow& row : workspace.jobList().essayRows())
+                entries.push_back({what, fromUtf8(row.caption), row.ticked});
+        } else {
+            for (const TriviaRow& row : workspace.trivia().rows())
+                entries.push_back({what, fromUtf8(row.caption), row.ticked});
+        }
     }
 
     if (format == QLatin1String("json")) {

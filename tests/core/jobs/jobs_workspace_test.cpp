@@ -43,6 +43,40 @@ TEST(JobsWorkspace, StartUpCommitsRanksAndFeedsTheEssay) {
               std::string::npos);
 }
 
+// Long lists: the essay gets only the rows it looks at, and it reads exactly as it would
+// from the whole lists.
+TEST(JobsWorkspace, TheEssayTakesOnlyTheRowsItLooksAt) {
+    testing::TempFolder folder;
+    std::filesystem::create_directories(folder / "dat");
+    std::string jobs;
+    for (int i = 0; i < 40; ++i)
+        jobs += job("J" + std::to_string(i),
+                    "importance=\"" + std::to_string(1.0 - i * 0.01) + "\"");
+    writeBytes(folder.path() / dataPaths::jobs, testing::jobsXml(jobs));
+    writeBytes(folder.path() / dataPaths::done, "");
+    std::string todo;
+    for (int i = 0; i < 2000; ++i)
+        todo += "errand " + std::to_string(i) + "\r\n";
+    writeBytes(folder.path() / dataPaths::todo, todo);
+    Workspace workspace(folder.path());
+    workspace.loadTrivia();
+    workspace.loadJobTree({2024, 5, 1, 10, 0, 0});
+    workspace.rebuildJobList();
+    workspace.trivia().setTicked(2, true);
+    workspace.jobList().setTicked(20, true);
+
+    const EssayInput input = workspace.essayInput({2024, 5, 1, 10, 0, 0}, "2024-05-01");
+    EXPECT_EQ(input.jobRows.size(), essayRowsLookedAt);
+    EXPECT_EQ(input.triviaRows.size(), essayRowsLookedAt);
+    EssayInput whole = input;
+    whole.jobRows = workspace.jobList().essayRows();
+    whole.triviaRows.clear();
+    for (const TriviaRow& row : workspace.trivia().rows())
+        whole.triviaRows.push_back({row.caption, row.ticked});
+    ASSERT_EQ(whole.triviaRows.size(), 2000u);
+    EXPECT_EQ(composeEssay(input), composeEssay(whole));
+}
+
 // A commit that stops (no day log) leaves a list that matches the new tree, so a tick
 // afterwards reaches a live job.
 TEST(JobsWorkspace, AStoppedCommitLeavesAListOfTheNewTree) {

@@ -143,6 +143,18 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("dat/JOBS.xml.unsaved")));
     }
 
+    // A panel wants the whole list, not only the rows the essay looks at.
+    void aListIsPrintedWhole() {
+        QByteArray todo;
+        for (int i = 0; i < 30; ++i)
+            todo += "errand " + QByteArray::number(i) + "\r\n";
+        QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"), todo));
+        const Printed printed = print({QStringLiteral("--print"), QStringLiteral("trivia")});
+        const QStringList lines = printed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 30);
+        QCOMPARE(lines.last(), QStringLiteral("errand 29"));
+    }
+
     void anotherDataFolderIsRead() {
         QVERIFY(QDir().mkpath(QStringLiteral("elsewhere/dat")));
         QVERIFY(testing::writeFile(QStringLiteral("elsewhere/dat/todo.lst"), "Only here\r\n"));
