@@ -4,6 +4,7 @@
 #include "ui/shell/print_mode.h"
 #include "ui/shell/session_guard.h"
 #include "ui/shell/single_instance.h"
+#include "ui/shell/startup_probe.h"
 #include "ui/shell/system_clock.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     form.formCreate();
     if (ending)
         return 0;
+    kelvaro::probeFirstFrame(&form);
     form.show();
     return app.exec();
 }

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Kelvaro's start-up to its first painted frame against a bare Qt main window of the same size,
+# with the starting data and with a large data set: after a warm-up, the two run alternately
+# (A B A B ...) and the median of the pairwise ratios is printed, with each one's median time
+# and peak resident memory. Needs a display with a window manager (scripts/bench gives it one).
+#   compare.sh <kelvaro program> <bare window program> <source folder> [pairs]
+set -euo pipefail
+kelvaro=$(realpath "$1")
+bare=$(realpath "$2")
+source=$3
+pairs=${4:-20}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 2,000 trivia, a day log of 5,000 records (4,800 of them older than today), an archive of
+# 500,000, 500 places and 500 anniversaries.
+make_large() {
+  python3 - "$1" <<'PY'
+import datetime, os, sys
+dat = os.path.join(sys.argv[1], "dat")
+today = datetime.date.today()
+def write(name, lines):
+    with open(os.path.join(dat, name), "w", encoding="utf-8", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines))
+write("todo.lst", [f"Errand number {i} to be done soon" for i in range(2000)])
+old = today - datetime.timedelta(days=1)
+write("done.lst", [f"#{(old if i < 4800 else today).isoformat()}/10:00:00/done {i}" for i in range(5000)])
+start = today - datetime.timedelta(days=3000)
+write("alldone.lst", [f"{'#' if i % 3 else '@'}{(start + datetime.timedelta(days=i // 170)).isoformat()}/12:00:00/record {i}" for i in range(500000)])
+places = "".join(
+    f'<Place Name="Place {i}" Comments="note {i}">' +
+    "".join(f'<Open Day="{d}" OpenHour="8" OpenMinute="0" CloseHour="18" CloseMinute="0"/>' for d in range(1, 8)) +
+    "</Place>" for i in range(500))
+with open(os.path.join(dat, "PLACES.xml"), "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\r\n<TovinPlaces Version="1.1">' + places + "</TovinPlaces>\r\n")
+write("AnuDate.lst", [f"{'S' if i % 2 else 'L'}:{1 + i % 12}-{1 + i % 28}:Anniversary {i}" for i in range(500)])
+PY
+}
+
+prepare() { # prepare <set> <folder>: a fresh copy of the data set
+  rm -rf "$2" && mkdir -p "$2"
+  cp -R "$source/data/dat" "$2/dat"
+  [ "$1" = large ] && cp -R "$work/large/dat/." "$2/dat/"
+  return 0
+}
+
+run_one() { # run_one <program> <set>: prints "<ms> <peak KiB>"
+  local home="$work/home" data="$work/run"
+  rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
+  chmod 700 "$home/run"
+  printf '[%%General]\nFirstTime=0\n' > "$home/config/Ostrafen/Kelvaro.conf"
+  prepare "$2" "$data"
+  local out
+  out=$(cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
+    KELVARO_STARTUP_PROBE=1 /usr/bin/time -f 'peak-kib %M' "$1" 2>&1 >"$work/out")
+  local ms
+  ms=$(awk '/first-frame-ms/ {print $2}' "$work/out")
+  [ -n "$ms" ] || { echo "no first frame from $1: $out" >&2; exit 1; }
+  echo "$ms $(awk '/peak-kib/ {print $2}' <<<"$out")"
+}
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+mkdir -p "$work/large/dat"
+make_large "$work/large"
+for set in starting large; do
+  run_one "$kelvaro" "$set" >/dev/null; run_one "$bare" "$set" >/dev/null  # warm-up
+  : > "$work/pairs"
+  for _ in $(seq "$pairs"); do
+    a=$(run_one "$kelvaro" "$set")
+    b=$(run_one "$bare" "$set")
+    echo "$a $b" >> "$work/pairs"
+  done
+  ratio=$(awk '{printf "%.3f\n", $1 / $3}' "$work/pairs" | median)
+  printf '%-8s Kelvaro %6.1f ms %6.1f MiB | bare window %6.1f ms %6.1f MiB | ratio %s (median of %d pairs)\n' \
+    "$set" "$(awk '{print $1}' "$work/pairs" | median)" "$(awk '{print $2 / 1024}' "$work/pairs" | median)" \
+    "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{print $4 / 1024}' "$work/pairs" | median)" \
+    "$ratio" "$pairs"
+done

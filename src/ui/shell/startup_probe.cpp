@@ -1,0 +1,70 @@
+#include "ui/shell/startup_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace kelvaro {
+
+namespace {
+
+// The process's age from its start time in /proc, so the time before main() counts too.
+double millisecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold spaces, start after its ")".
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    const char* at = text.c_str() + close + 2;
+    unsigned long long start = 0;
+    // The start time is the 22nd field; 20 fields follow the command name before it.
+    for (int field = 3; field < 22 && *at; ++field) {
+        while (*at && *at != ' ')
+            ++at;
+        while (*at == ' ')
+            ++at;
+    }
+    start = std::strtoull(at, nullptr, 10);
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const double nowMs = double(boot.tv_sec) * 1000.0 + double(boot.tv_nsec) / 1e6;
+    return nowMs - double(start) * 1000.0 / ticks;
+}
+
+class FirstFrame final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, [] {
+                std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void probeFirstFrame(QWidget* window) {
+    if (qEnvironmentVariableIsEmpty("KELVARO_STARTUP_PROBE"))
+        return;
+    window->installEventFilter(new FirstFrame(window));
+}
+
+} // namespace kelvaro

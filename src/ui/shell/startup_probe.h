@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace kelvaro {
+
+// For the start-up benchmark only: when KELVARO_STARTUP_PROBE is set, the first paint of
+// `window` prints the milliseconds since the process began ("first-frame-ms <n>") and ends
+// the process at once, before anything is saved or written. Does nothing otherwise.
+void probeFirstFrame(QWidget* window);
+
+} // namespace kelvaro

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The start-up benchmark's probe: with KELVARO_STARTUP_PROBE set, the program reports its
+# first painted frame and ends at once, without a save; without it, it keeps running.
+source "$(dirname "$0")/e2e_lib.sh"
+start_x
+prepare_data
+cd "$E2E_TMP/work"
+out=$(KELVARO_STARTUP_PROBE=1 timeout 60 "$KELVARO") || fail "the probed start did not end by itself"
+grep -Eq '^first-frame-ms [0-9]+(\.[0-9])?$' <<<"$out" || fail "no first frame reported: $out"
+ms=$(awk '{print int($2)}' <<<"$out")
+[ "$ms" -gt 0 ] || fail "a first frame at $ms ms"
+# The start-up itself notes the first start; only a save writes the font.
+! grep -qs '^Font=' "$XDG_CONFIG_HOME/Ostrafen/Kelvaro.conf" || fail "the probed start saved"
+echo "startup probe: $out"
