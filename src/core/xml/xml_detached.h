@@ -11,7 +11,9 @@
 
 namespace kelvaro::detail {
 
-inline constexpr const char* detachedHolderName = "kelvaro:detached";
+// A name no parsed file can hold ("#" cannot start an XML name), so an element of a user's
+// file is never taken for the holder and left out of a save.
+inline constexpr const char* detachedHolderName = "#kelvaro-detached";
 
 inline bool isDetachedHolder(const pugi::xml_node& node) {
     return node.type() == pugi::node_element && node.parent().type() == pugi::node_document &&

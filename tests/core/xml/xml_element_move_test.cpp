@@ -266,6 +266,21 @@ TEST(XmlElementDetach, DetachedElementsNeverReachTheSavedFile) {
     EXPECT_EQ(document.serialize(), "<Jobs><Job name=\"A\"/></Jobs>");
 }
 
+// A file's own element of any name is the file's, never the program's holder of taken-out
+// elements: it is saved, also when something has been taken out.
+TEST(XmlElementDetach, AnElementOfTheFileIsNeverTakenForTheHolder) {
+    for (const char* root : {"<kelvaro:detached><Job name=\"A\"/><Job name=\"B\"/></kelvaro:detached>",
+                             "<Jobs><Job name=\"A\"/><Job name=\"B\"/></Jobs><!-- x -->"}) {
+        XmlDocument document;
+        document.parse(root);
+        EXPECT_EQ(document.serialize(), root);
+        ASSERT_FALSE(document.documentElement().isNull());
+        ASSERT_TRUE(find(document, "B").detach());
+        EXPECT_EQ(document.serialize().find("name=\"B\""), std::string::npos);
+        EXPECT_NE(document.serialize().find("name=\"A\""), std::string::npos) << root;
+    }
+}
+
 // ---- where an element is
 
 TEST(XmlElementPosition, IndexCountsElementChildrenOnly) {
