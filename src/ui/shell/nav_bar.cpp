@@ -1,22 +1,11 @@
 #include "ui/shell/nav_bar.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvaro {
-
-namespace {
-
-QIcon groupPicture(int index) {
-    return QIcon(QStringLiteral(":/icons/nav-group-%1.svg").arg(index));
-}
-
-QIcon itemPicture(int index) {
-    return QIcon(QStringLiteral(":/icons/nav-item-%1.svg").arg(index));
-}
-
-} // namespace
 
 NavBar::NavBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("dxNavBar1"));
@@ -59,7 +48,7 @@ void NavBar::addGroup(const QString& name, const QString& caption, int largeImag
     group.header = new QToolButton(this);
     group.header->setObjectName(name);
     group.header->setText(caption);
-    group.header->setIcon(groupPicture(largeImage));
+    group.header->setIcon(picture(QStringLiteral(":/icons/nav-group-%1.svg").arg(largeImage)));
     group.header->setIconSize(QSize(28, 28));
     group.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     group.header->setAutoRaise(true);
@@ -97,7 +86,7 @@ void NavBar::addGroup(const QString& name, const QString& caption, int largeImag
 
 void NavBar::setSmallImage(Item& item, int index) {
     item.smallImageIndex = index;
-    item.button->setIcon(itemPicture(index));
+    item.button->setIcon(picture(QStringLiteral(":/icons/nav-item-%1.svg").arg(index)));
 }
 
 void NavBar::highlightNavItem(const QString& item) {
@@ -123,10 +112,18 @@ void NavBar::setCollapsed(const QString& name, bool collapsed) {
         return;
     found->collapsed = collapsed;
     found->largeImageIndex += collapsed ? 1 : -1;
-    found->header->setIcon(groupPicture(found->largeImageIndex));
+    found->header->setIcon(
+        picture(QStringLiteral(":/icons/nav-group-%1.svg").arg(found->largeImageIndex)));
     found->items->setVisible(!collapsed);
 }
 
 QStringList NavBar::itemNames() const { return itemOrder_; }
+
+QIcon NavBar::picture(const QString& path) {
+    auto found = pictures_.constFind(path);
+    if (found == pictures_.constEnd())
+        found = pictures_.insert(path, QIcon(path));
+    return *found;
+}
 
 } // namespace kelvaro

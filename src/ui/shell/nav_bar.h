@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,10 @@ signals:
     void itemClicked(const QString& item);
 
 private:
+    // Each picture is read once: the buttons share one icon, and with it the images it has
+    // drawn from its SVG, instead of parsing the file again at every highlight.
+    QIcon picture(const QString& path);
+
     struct Group {
         QToolButton* header = nullptr;
         QWidget* items = nullptr;
@@ -51,6 +57,7 @@ private:
     QMap<QString, Group> groups_;
     QMap<QString, Item> items_;
     QStringList itemOrder_;
+    QHash<QString, QIcon> pictures_;
 };
 
 } // namespace kelvaro
