@@ -65,6 +65,27 @@ CREATE TABLE moved_occurrence (
 PRAGMA application_id = 1263294034;
 PRAGMA user_version = 1;
 )sql",
+    // What the calendar server knows of each appointment. Apart from the appointment table,
+    // so the rewrite of an appointment on every change leaves it alone. What was there
+    // before has never been on a server: it is all waiting to go out.
+    R"sql(
+CREATE TABLE sync_state (
+    uid TEXT NOT NULL PRIMARY KEY,
+    href TEXT NOT NULL,
+    etag TEXT NOT NULL,
+    dirty INTEGER NOT NULL
+);
+INSERT INTO sync_state (uid, href, etag, dirty) SELECT uid, '', '', 1 FROM appointment;
+CREATE TABLE sync_tombstone (
+    href TEXT NOT NULL PRIMARY KEY,
+    etag TEXT NOT NULL
+);
+CREATE TABLE sync_value (
+    name TEXT NOT NULL PRIMARY KEY,
+    value TEXT NOT NULL
+);
+PRAGMA user_version = 2;
+)sql",
 };
 static_assert(applicationId == 1263294034, "the first migration writes the id as a literal");
 
@@ -274,6 +295,22 @@ void deleteAppointment(ScheduleDatabase& database, std::string_view uid) {
         database.prepare(sql).bind(1, uid).run();
 }
 
+void writeSyncState(ScheduleDatabase& database, std::string_view uid, const SyncState& state) {
+    database
+        .prepare("INSERT INTO sync_state (uid, href, etag, dirty) VALUES (?1, ?2, ?3, ?4) "
+                 "ON CONFLICT (uid) DO UPDATE SET href = excluded.href, etag = excluded.etag, "
+                 "dirty = excluded.dirty")
+        .bind(1, uid)
+        .bind(2, state.href)
+        .bind(3, state.etag)
+        .bind(4, std::int64_t{state.dirty})
+        .run();
+}
+
+void deleteSyncState(ScheduleDatabase& database, std::string_view uid) {
+    database.prepare("DELETE FROM sync_state WHERE uid = ?1").bind(1, uid).run();
+}
+
 LocalDateTime momentIn(const ScheduleStatement& row, int column, const std::string& uid,
                        const char* what) {
     const std::string text = row.text(column);
@@ -418,6 +455,9 @@ void AppointmentStore::load() {
     database_.reset();
     appointments_.clear();
     index_.clear();
+    sync_.clear();
+    tombstones_.clear();
+    syncValues_.clear();
     failure_.clear();
     state_ = State::NotLoaded;
 
@@ -545,8 +585,29 @@ void AppointmentStore::readAll(ScheduleDatabase& database) {
         owner(uid).movedOccurrences.push_back(
             MovedOccurrence{momentIn(moved, 1, uid, "exception"), fieldsIn(moved, 2, uid)});
     }
+    std::unordered_map<std::string, SyncState> sync;
+    ScheduleStatement states = database.prepare("SELECT uid, href, etag, dirty FROM sync_state");
+    while (states.step())
+        if (index.contains(states.text(0)))
+            sync[states.text(0)] = SyncState{states.text(1), states.text(2), states.integer(3) != 0};
+    // An appointment the sync has never seen is waiting to go out.
+    for (const Appointment& appointment : read)
+        sync.try_emplace(appointment.uid);
+    std::vector<SyncTombstone> tombstones;
+    ScheduleStatement dead =
+        database.prepare("SELECT href, etag FROM sync_tombstone ORDER BY rowid");
+    while (dead.step())
+        tombstones.push_back(SyncTombstone{dead.text(0), dead.text(1)});
+    std::unordered_map<std::string, std::string> values;
+    ScheduleStatement named = database.prepare("SELECT name, value FROM sync_value");
+    while (named.step())
+        values[named.text(0)] = named.text(1);
+
     appointments_ = std::move(read);
     index_ = std::move(index);
+    sync_ = std::move(sync);
+    tombstones_ = std::move(tombstones);
+    syncValues_ = std::move(values);
 }
 
 void AppointmentStore::requireWritable() const {
@@ -575,12 +636,14 @@ std::string AppointmentStore::add(Appointment appointment) {
     try {
         Transaction transaction(*database_);
         insertAppointment(*database_, appointment);
+        writeSyncState(*database_, appointment.uid, SyncState{});
         transaction.commit();
     } catch (const SqliteError& e) {
         cannotWrite(file_, e);
     }
     index_.emplace(appointment.uid, appointments_.size());
     appointments_.push_back(appointment);
+    sync_[appointment.uid] = SyncState{};
     return appointment.uid;
 }
 
@@ -590,15 +653,19 @@ void AppointmentStore::change(const Appointment& changed) {
     checkAppointment(appointment);
     if (find(appointment.uid) == nullptr)
         throw Error("There is no appointment with the UID \"" + appointment.uid + "\"");
+    SyncState state = sync_[appointment.uid];
+    state.dirty = true;
     try {
         Transaction transaction(*database_);
         deleteAppointment(*database_, appointment.uid);
         insertAppointment(*database_, appointment);
+        writeSyncState(*database_, appointment.uid, state);
         transaction.commit();
     } catch (const SqliteError& e) {
         cannotWrite(file_, e);
     }
     replaceInMemory(appointment);
+    sync_[appointment.uid] = state;
 }
 
 void AppointmentStore::replaceInMemory(const Appointment& appointment) {
@@ -610,14 +677,32 @@ void AppointmentStore::remove(std::string_view uid) {
     const auto found = index_.find(std::string(uid));
     if (found == index_.end())
         return;
+    const SyncState state = sync_[std::string(uid)];
+    const bool onServer = !state.href.empty();
     try {
         Transaction transaction(*database_);
         deleteAppointment(*database_, uid);
+        deleteSyncState(*database_, uid);
+        if (onServer)
+            database_
+                ->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
+                .bind(1, state.href)
+                .bind(2, state.etag)
+                .run();
         transaction.commit();
     } catch (const SqliteError& e) {
         cannotWrite(file_, e);
     }
-    appointments_.erase(appointments_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    sync_.erase(std::string(uid));
+    if (onServer) {
+        std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == state.href; });
+        tombstones_.push_back(SyncTombstone{state.href, state.etag});
+    }
+    eraseFromMemory(found->second);
+}
+
+void AppointmentStore::eraseFromMemory(std::size_t position) {
+    appointments_.erase(appointments_.begin() + static_cast<std::ptrdiff_t>(position));
     index_.clear();
     for (std::size_t i = 0; i < appointments_.size(); ++i)
         index_.emplace(appointments_[i].uid, i);
@@ -694,18 +779,149 @@ ImportCounts AppointmentStore::importAppointments(std::vector<Appointment> appoi
     }
     try {
         Transaction transaction(*database_);
-        for (const Appointment& appointment : added)
+        for (const Appointment& appointment : added) {
             insertAppointment(*database_, appointment);
+            writeSyncState(*database_, appointment.uid, SyncState{});
+        }
         transaction.commit();
     } catch (const SqliteError& e) {
         cannotWrite(file_, e);
     }
     for (Appointment& appointment : added) {
+        sync_[appointment.uid] = SyncState{};
         index_.emplace(appointment.uid, appointments_.size());
         appointments_.push_back(std::move(appointment));
     }
     counts.added = added.size();
     return counts;
+}
+
+const SyncState* AppointmentStore::syncState(std::string_view uid) const {
+    const auto found = sync_.find(std::string(uid));
+    return found == sync_.end() ? nullptr : &found->second;
+}
+
+std::string AppointmentStore::uidAt(std::string_view href) const {
+    for (const auto& [uid, state] : sync_)
+        if (!href.empty() && state.href == href)
+            return uid;
+    return {};
+}
+
+void AppointmentStore::storeFromServer(const Appointment& fromServer, const std::string& href,
+                                       const std::string& etag) {
+    requireWritable();
+    const Appointment appointment = normalised(fromServer);
+    checkAppointment(appointment);
+    const bool known = find(appointment.uid) != nullptr;
+    const SyncState state{href, etag, false};
+    try {
+        Transaction transaction(*database_);
+        if (known)
+            deleteAppointment(*database_, appointment.uid);
+        insertAppointment(*database_, appointment);
+        writeSyncState(*database_, appointment.uid, state);
+        transaction.commit();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    if (known) {
+        replaceInMemory(appointment);
+    } else {
+        index_.emplace(appointment.uid, appointments_.size());
+        appointments_.push_back(appointment);
+    }
+    sync_[appointment.uid] = state;
+}
+
+void AppointmentStore::markSent(std::string_view uid, const std::string& href,
+                                const std::string& etag) {
+    requireWritable();
+    if (find(uid) == nullptr)
+        return;
+    const SyncState state{href, etag, false};
+    try {
+        writeSyncState(*database_, uid, state);
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    sync_[std::string(uid)] = state;
+}
+
+void AppointmentStore::removeFromServer(std::string_view uid) {
+    requireWritable();
+    const auto found = index_.find(std::string(uid));
+    if (found == index_.end())
+        return;
+    try {
+        Transaction transaction(*database_);
+        deleteAppointment(*database_, uid);
+        deleteSyncState(*database_, uid);
+        transaction.commit();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    sync_.erase(std::string(uid));
+    eraseFromMemory(found->second);
+}
+
+void AppointmentStore::detachFromServer(std::string_view uid) {
+    requireWritable();
+    if (find(uid) == nullptr)
+        return;
+    try {
+        writeSyncState(*database_, uid, SyncState{});
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    sync_[std::string(uid)] = SyncState{};
+}
+
+void AppointmentStore::forgetTombstone(std::string_view href) {
+    requireWritable();
+    try {
+        database_->prepare("DELETE FROM sync_tombstone WHERE href = ?1").bind(1, href).run();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == href; });
+}
+
+void AppointmentStore::forgetServer() {
+    requireWritable();
+    try {
+        Transaction transaction(*database_);
+        database_->exec("UPDATE sync_state SET href = '', etag = '', dirty = 1");
+        database_->exec("DELETE FROM sync_tombstone");
+        database_->exec("DELETE FROM sync_value");
+        transaction.commit();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    for (auto& [uid, state] : sync_)
+        state = SyncState{};
+    tombstones_.clear();
+    syncValues_.clear();
+}
+
+std::string AppointmentStore::syncValue(std::string_view name) const {
+    const auto found = syncValues_.find(std::string(name));
+    return found == syncValues_.end() ? std::string() : found->second;
+}
+
+void AppointmentStore::setSyncValue(const std::string& name, const std::string& value) {
+    requireWritable();
+    try {
+        database_
+            ->prepare("INSERT INTO sync_value (name, value) VALUES (?1, ?2) "
+                      "ON CONFLICT (name) DO UPDATE SET value = excluded.value")
+            .bind(1, name)
+            .bind(2, value)
+            .run();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+    syncValues_[name] = value;
 }
 
 } // namespace kelvaro

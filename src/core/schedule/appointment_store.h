@@ -23,6 +23,24 @@ struct ImportCounts {
     bool operator==(const ImportCounts&) const = default;
 };
 
+// What the calendar server holds of one appointment: where (an absolute URL), in which
+// version (its ETag), and whether ours changed since (dirty: it waits to be sent).
+struct SyncState {
+    std::string href; // empty while the server has never had it
+    std::string etag;
+    bool dirty = true;
+
+    bool operator==(const SyncState&) const = default;
+};
+
+// An appointment deleted here that the server still has, waiting for its DELETE.
+struct SyncTombstone {
+    std::string href;
+    std::string etag;
+
+    bool operator==(const SyncTombstone&) const = default;
+};
+
 // The appointments file (a SQLite database) and its appointments in memory.
 //
 // Every change is written at once in its own transaction, so a crash loses nothing that was
@@ -40,7 +58,7 @@ public:
     };
 
     // The schema this version writes; a file with a larger user_version is refused.
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     explicit AppointmentStore(std::filesystem::path file);
     ~AppointmentStore();
@@ -83,11 +101,39 @@ public:
     // all or none are written.
     ImportCounts importAppointments(std::vector<Appointment> appointments);
 
+    // Every change above marks the appointment dirty in the same transaction, and removing
+    // one the server has leaves a tombstone, so what is changed offline goes out at the next
+    // sync. The calls below are the sync's own: they change what the server has told us
+    // and mark nothing dirty.
+
+    // Null for an unknown UID.
+    const SyncState* syncState(std::string_view uid) const;
+    // The UID of the appointment at the href; empty when none is.
+    std::string uidAt(std::string_view href) const;
+    const std::vector<SyncTombstone>& tombstones() const { return tombstones_; }
+    // The server's version replaces ours (or is added), clean, at the href.
+    void storeFromServer(const Appointment& appointment, const std::string& href,
+                         const std::string& etag);
+    // Ours went out: the server has it at the href in this version.
+    void markSent(std::string_view uid, const std::string& href, const std::string& etag);
+    // The server deleted it and ours has not changed: gone here too, no tombstone.
+    void removeFromServer(std::string_view uid);
+    // The server deleted it while ours changed: ours is kept and goes out again as new.
+    void detachFromServer(std::string_view uid);
+    void forgetTombstone(std::string_view href);
+    // Everything the server knew is forgotten (another server or collection): every
+    // appointment waits to go out as new, and no deletion is pending.
+    void forgetServer();
+    // Small values of the sync (the collection, its sync token); empty when never set.
+    std::string syncValue(std::string_view name) const;
+    void setSyncValue(const std::string& name, const std::string& value);
+
 private:
     void requireWritable() const;
     void failLoad(const std::string& reason);
     void readAll(ScheduleDatabase& database);
     void replaceInMemory(const Appointment& appointment);
+    void eraseFromMemory(std::size_t position);
 
     std::filesystem::path file_;
     std::unique_ptr<ScheduleDatabase> database_;
@@ -95,6 +141,9 @@ private:
     std::string failure_;
     std::vector<Appointment> appointments_;
     std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, SyncState> sync_;
+    std::vector<SyncTombstone> tombstones_;
+    std::unordered_map<std::string, std::string> syncValues_;
 };
 
 // Throws an Error in plain words when the appointment may not be stored: a date that does

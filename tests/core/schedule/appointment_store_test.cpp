@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace kelvaro {
@@ -162,10 +163,11 @@ TEST_F(AppointmentStoreTest, AMissingFileIsCreatedWithItsSchema) {
     EXPECT_TRUE(store.writable());
     EXPECT_TRUE(store.save());
     EXPECT_TRUE(store.appointments().empty());
-    // The header says SQLite, schema version 1.
+    // The header says SQLite, and the schema version in its big-endian word.
     const std::string bytes = readBytes(file());
     EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
-    EXPECT_EQ(bytes.substr(60, 4), std::string("\0\0\0\1", 4));
+    EXPECT_EQ(bytes.substr(60, 4),
+              std::string("\0\0\0", 3) + static_cast<char>(AppointmentStore::schemaVersion));
 }
 
 TEST_F(AppointmentStoreTest, AnEmptyFileBecomesAnEmptyStore) {
@@ -251,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "It is damaged"},
         BadFile{"FromANewerVersion",
-                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 60, 2); },
-                "newer version of Kelvaro (schema 2; this version reads up to 1)"},
+                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 60, 3); },
+                "newer version of Kelvaro (schema 3; this version reads up to 2)"},
         BadFile{"AnotherProgramsDatabase",
                 [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 68, 0x12345678); },
                 "another kind"}),
@@ -298,6 +300,78 @@ TEST_F(AppointmentStoreTest, ImportAddsNewUidsAndSkipsKnownOnesInOneGo) {
     reopened.load();
     EXPECT_EQ(reopened.appointments().size(), 3u);
     EXPECT_EQ(reopened.find("a"), nullptr);
+}
+
+// A file as the first version wrote it: the appointment tables alone, user_version 1.
+void writeFirstVersionFile(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql = R"sql(
+CREATE TABLE appointment (uid TEXT NOT NULL PRIMARY KEY, subject TEXT NOT NULL,
+    location TEXT NOT NULL, label INTEGER NOT NULL, start_time TEXT NOT NULL,
+    end_time TEXT NOT NULL, all_day INTEGER NOT NULL, show_time_as TEXT NOT NULL,
+    reminder INTEGER NOT NULL, reminder_minutes INTEGER NOT NULL, message TEXT NOT NULL,
+    rrule TEXT NOT NULL);
+CREATE TABLE deleted_occurrence (uid TEXT NOT NULL REFERENCES appointment (uid),
+    original_start TEXT NOT NULL, PRIMARY KEY (uid, original_start));
+CREATE TABLE moved_occurrence (uid TEXT NOT NULL REFERENCES appointment (uid),
+    original_start TEXT NOT NULL, subject TEXT NOT NULL, location TEXT NOT NULL,
+    label INTEGER NOT NULL, start_time TEXT NOT NULL, end_time TEXT NOT NULL,
+    all_day INTEGER NOT NULL, show_time_as TEXT NOT NULL, reminder INTEGER NOT NULL,
+    reminder_minutes INTEGER NOT NULL, message TEXT NOT NULL,
+    PRIMARY KEY (uid, original_start));
+INSERT INTO appointment VALUES ('old', 'Dentist', '', 0, '2024-05-02 09:00',
+    '2024-05-02 10:00', 0, 'busy', 0, 15, '', 'FREQ=WEEKLY;COUNT=3');
+INSERT INTO deleted_occurrence VALUES ('old', '2024-05-09 09:00');
+PRAGMA application_id = 1263294034;
+PRAGMA user_version = 1;
+)sql";
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(AppointmentStoreTest, AFirstVersionFileIsBroughtForwardWithItsAppointmentsQueuedToGoOut) {
+    writeFirstVersionFile(file());
+    AppointmentStore store(file());
+    store.load();
+    ASSERT_EQ(store.appointments().size(), 1u);
+    EXPECT_EQ(store.find("old")->subject, "Dentist");
+    EXPECT_EQ(store.find("old")->deletedOccurrences, std::vector{at(2024, 5, 9, 9)});
+    EXPECT_EQ(*store.syncState("old"), (SyncState{"", "", true}));
+    EXPECT_EQ(readBytes(file()).substr(60, 4),
+              std::string("\0\0\0", 3) + static_cast<char>(AppointmentStore::schemaVersion));
+}
+
+// The queue of what goes out at the next sync is in the file, not only in memory: changes
+// made offline survive a restart.
+TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
+    writeStore();
+    {
+        AppointmentStore store(file());
+        store.load();
+        store.markSent("holiday", "https://dav.example/cal/holiday.ics", "\"1\"");
+        store.markSent("series@example.com", "https://dav.example/cal/series.ics", "\"2\"");
+        store.setSyncValue("sync-token", "token-1");
+        Appointment changed = *store.find("holiday");
+        changed.subject = "Holiday, changed offline";
+        store.change(changed);
+        store.remove("series@example.com");
+        store.add(appointment("fresh", "Fresh", at(2024, 9, 1, 9), at(2024, 9, 1, 10)));
+    }
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(*reopened.syncState("holiday"),
+              (SyncState{"https://dav.example/cal/holiday.ics", "\"1\"", true}));
+    EXPECT_EQ(*reopened.syncState("fresh"), (SyncState{"", "", true}));
+    EXPECT_EQ(reopened.syncState("series@example.com"), nullptr);
+    EXPECT_EQ(reopened.tombstones(),
+              (std::vector{SyncTombstone{"https://dav.example/cal/series.ics", "\"2\""}}));
+    EXPECT_EQ(reopened.syncValue("sync-token"), "token-1");
+    EXPECT_EQ(reopened.uidAt("https://dav.example/cal/holiday.ics"), "holiday");
+
+    // Removing one that never reached a server leaves nothing to delete there.
+    reopened.remove("fresh");
+    EXPECT_EQ(reopened.tombstones().size(), 1u);
 }
 
 } // namespace
