@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/caldav/dav_url.h"
+#include "core/caldav/http_transport.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro {
+
+// The calendar collection the sync works with.
+struct CalendarCollection {
+    DavUrl url;
+    std::string displayName;
+    bool offersSyncCollection = false; // RFC 6578's REPORT is listed as supported
+
+    bool operator==(const CalendarCollection&) const = default;
+};
+
+// Where a resource is and in which version. The href is an absolute URL on the collection's
+// server with its path in canonical spelling, so it is compared as text.
+struct ResourceVersion {
+    std::string href;
+    std::string etag;
+
+    bool operator==(const ResourceVersion&) const = default;
+};
+
+struct ResourceBody {
+    std::string href;
+    std::string etag;
+    std::string calendarData;
+};
+
+// What changed in the collection. A complete listing names every member: a member known
+// before and not listed is gone.
+struct CollectionChanges {
+    std::vector<ResourceVersion> changed;
+    std::vector<std::string> removed;
+    bool complete = false;
+    std::string syncToken; // empty when the collection offers no sync-collection
+};
+
+// The requests of RFC 4791 and RFC 6578 on one collection, over the transport. An answer that
+// is neither success nor a case handled below throws an Error saying plainly what went wrong
+// (401, 403, 404, another status); no answer at all throws the transport's TransportError.
+// Every href from the server is resolved against the URL it answered, and one that leads to
+// another scheme, host or port is refused.
+class CalDavClient final {
+public:
+    CalDavClient(HttpTransport& transport, CalendarCollection collection);
+
+    // The collection at the URL the user gave, or the first calendar of events found from
+    // it through the principal's calendar home set. Throws an Error when there is none.
+    static CalendarCollection discover(HttpTransport& transport, std::string_view url);
+
+    const CalendarCollection& collection() const { return collection_; }
+
+    // Through sync-collection from the token (empty: everything) when the collection offers
+    // it, else a calendar-query listing of every event. A token the server no longer
+    // accepts gives a complete listing.
+    CollectionChanges changesSince(const std::string& syncToken);
+    // calendar-multiget in batches; resources the server does not return are left out.
+    std::vector<ResourceBody> fetch(const std::vector<std::string>& hrefs);
+    // A plain GET; nothing when the resource is not there.
+    std::optional<ResourceBody> get(const std::string& href);
+
+    enum class WriteOutcome { Done, PreconditionFailed, Gone };
+    struct PutResult {
+        WriteOutcome outcome;
+        std::string etag; // empty when the server did not say
+    };
+    // PUT with If-Match on the ETag, or If-None-Match: * when `etag` is empty (a new
+    // resource). Gone is never returned: a missing resource under If-Match is a 412.
+    PutResult put(const std::string& href, const std::string& calendarData,
+                  const std::string& etag);
+    // DELETE with If-Match; Gone when it was not there any more.
+    WriteOutcome remove(const std::string& href, const std::string& etag);
+
+    // Where a new appointment of the UID goes.
+    std::string hrefFor(std::string_view uid) const;
+
+private:
+    HttpResponse send(HttpRequest request);
+    // The absolute canonical href, or nothing when it leaves the server or is the
+    // collection itself.
+    std::optional<std::string> member(std::string_view href) const;
+    CollectionChanges report(const std::string& body, bool bySync, bool complete);
+
+    HttpTransport& transport_;
+    CalendarCollection collection_;
+};
+
+} // namespace kelvaro

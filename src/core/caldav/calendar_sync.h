@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/caldav/http_transport.h"
+#include "core/schedule/appointment_store.h"
+#include "core/shell/clock.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro {
+
+// What one sync did, for the tray's tooltip and the tests.
+struct SyncReport {
+    std::size_t received = 0;     // the server's new or changed appointments stored here
+    std::size_t removedHere = 0;  // deleted on the server, so here too
+    std::size_t sent = 0;         // ours written to the server
+    std::size_t removedThere = 0; // deleted here, so on the server too
+    std::size_t conflicts = 0;    // changed on both sides: both kept
+    // Resources of the server that could not be read as appointments; they are left alone
+    // on both sides.
+    std::vector<std::string> unreadable;
+
+    bool operator==(const SyncReport&) const = default;
+};
+
+// What a conflict copy's subject gets, so the user sees which of the two is ours.
+inline constexpr std::string_view conflictSuffix = " (conflict)";
+
+// One two-way sync of the store with the calendar collection at the URL (or found from it):
+// the server's changes are fetched and stored first, then our queued changes and deletions
+// go out, each guarded by its ETag. When an appointment changed on both sides, the
+// server's version is stored as it is and ours is kept as a new appointment whose subject
+// ends in conflictSuffix, which goes out too. Every step is committed in the store as it
+// is done, so a sync cut off by the network (TransportError) or refused by the server
+// (Error) loses nothing: what was not sent is still queued for the next one. `now` stamps
+// the iCalendar written.
+SyncReport syncCalendar(AppointmentStore& store, HttpTransport& transport,
+                        std::string_view collectionUrl, const LocalDateTime& now);
+
+} // namespace kelvaro

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+struct HttpRequest {
+    std::string method;
+    std::string url; // absolute
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of the name, compared without letter case; empty when there is none.
+    std::string header(std::string_view name) const;
+};
+
+// The request never got an answer: nothing the server said, so nothing to act on.
+class TransportError final : public Error {
+public:
+    enum class Kind { Unreachable, Tls, Timeout, Other };
+    TransportError(Kind kind, const std::string& text) : Error(text), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// One HTTP exchange. The protocol logic sees only this, so it is tested without a network;
+// the real one lives beside the UI. The transport holds the credentials and answers the
+// server's challenge itself, so no password ever passes through the core.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    // Throws TransportError when no answer came; any answer, 4xx and 5xx included, returns.
+    virtual HttpResponse send(const HttpRequest& request) = 0;
+};
+
+} // namespace kelvaro

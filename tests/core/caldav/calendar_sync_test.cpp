@@ -1,0 +1,394 @@
+#include "core/caldav/caldav_client.h"
+#include "core/caldav/calendar_sync.h"
+#include "core/error.h"
+#include "core/schedule/icalendar.h"
+#include "fake_caldav_server.h"
+#include "schedule/schedule_test_support.h"
+#include "support/temp_folder.h"
+
+#include <algorithm>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kelvaro {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::appointment;
+using testing::at;
+using testing::FakeCalDavServer;
+using testing::TempFolder;
+
+constexpr const char* calendarUrl = "https://dav.example/home/cal/";
+const LocalDateTime now{2024, 3, 1, 8, 0, 0};
+
+std::string icsOf(const Appointment& a) {
+    return formatICalendar({a}, now);
+}
+
+std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
+    std::sort(list.begin(), list.end(),
+              [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
+    return list;
+}
+
+// Every event on the server, as this program reads them.
+std::vector<Appointment> onServer(const FakeCalDavServer& server) {
+    std::vector<Appointment> all;
+    for (const auto& [name, body] : server.bodies())
+        for (Appointment& a : parseICalendar(body))
+            all.push_back(std::move(a));
+    return sortedByUid(all);
+}
+
+bool nothingQueued(const AppointmentStore& store) {
+    return store.tombstones().empty() &&
+           std::none_of(store.appointments().begin(), store.appointments().end(),
+                        [&](const Appointment& a) { return store.syncState(a.uid)->dirty; });
+}
+
+const Appointment remote = appointment("remote", "Theirs", at(2024, 3, 4, 9), at(2024, 3, 4, 10));
+const Appointment local = appointment("local", "Ours", at(2024, 3, 5, 14), at(2024, 3, 5, 15));
+
+// Every behaviour holds whether the server offers sync-collection or only calendar-query.
+class CalendarSync : public ::testing::TestWithParam<bool> {
+protected:
+    CalendarSync() {
+        server_.offersSyncCollection = GetParam();
+        reopen();
+    }
+    void reopen() {
+        store_.reset();
+        store_ = std::make_unique<AppointmentStore>(folder_ / "sched.db");
+        store_->load();
+    }
+    SyncReport sync() { return syncCalendar(*store_, server_, calendarUrl, now); }
+    // Both sides hold `local` and `remote`, nothing queued.
+    void syncedPair() {
+        server_.putElsewhere("remote.ics", icsOf(remote));
+        store_->add(local);
+        sync();
+        ASSERT_TRUE(nothingQueued(*store_));
+    }
+    std::vector<Appointment> here() const { return sortedByUid(store_->appointments()); }
+
+    TempFolder folder_;
+    FakeCalDavServer server_;
+    std::unique_ptr<AppointmentStore> store_;
+};
+
+TEST_P(CalendarSync, FirstSyncBringsTheirsHereAndOursThereThenHasNothingToDo) {
+    server_.putElsewhere("remote.ics", icsOf(remote));
+    store_->add(local);
+
+    SyncReport first = sync();
+    EXPECT_EQ(first.received, 1u);
+    EXPECT_EQ(first.sent, 1u);
+    const std::vector<Appointment> both = sortedByUid({local, remote});
+    EXPECT_EQ(here(), both);
+    EXPECT_EQ(onServer(server_), both);
+    EXPECT_TRUE(nothingQueued(*store_));
+
+    const std::size_t requests = server_.requests().size();
+    EXPECT_EQ(sync(), SyncReport{});
+    EXPECT_EQ(server_.count("PUT"), 1u);
+    EXPECT_EQ(server_.count("REPORT", "calendar-multiget"), 1u);
+    EXPECT_GT(server_.requests().size(), requests);
+    // Only the listing the collection offers is used.
+    EXPECT_EQ(server_.count("REPORT", "sync-collection") > 0, GetParam());
+    EXPECT_EQ(server_.count("REPORT", "calendar-query") > 0, !GetParam());
+    // A new resource is only ever created, never written over.
+    for (const HttpRequest& request : server_.requests()) {
+        if (request.method == "PUT") {
+            EXPECT_THAT(request.headers, ::testing::Contains(std::pair<std::string, std::string>(
+                                             "If-None-Match", "*")));
+        }
+    }
+}
+
+TEST_P(CalendarSync, AChangeOnBothSidesKeepsTheirsAsItIsAndOursAsAConflictCopy) {
+    syncedPair();
+    Appointment theirs = local;
+    theirs.subject = "Moved by the other device";
+    theirs.start = at(2024, 3, 5, 16);
+    theirs.end = at(2024, 3, 5, 17);
+    server_.putElsewhere("local.ics", icsOf(theirs));
+    Appointment ours = local;
+    ours.location = "Room 2";
+    store_->change(ours);
+
+    EXPECT_EQ(sync().conflicts, 1u);
+    EXPECT_EQ(*store_->find("local"), theirs);
+    ASSERT_EQ(store_->appointments().size(), 3u);
+    const auto copy = std::find_if(store_->appointments().begin(), store_->appointments().end(),
+                                   [](const Appointment& a) { return a.subject == "Ours (conflict)"; });
+    ASSERT_NE(copy, store_->appointments().end());
+    Appointment expectedCopy = ours;
+    expectedCopy.uid = copy->uid;
+    expectedCopy.subject = "Ours (conflict)";
+    EXPECT_EQ(*copy, expectedCopy);
+    EXPECT_EQ(onServer(server_), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
+TEST_P(CalendarSync, ADeletionHereIsSentWithItsEtagAndADeletionThereIsMadeHere) {
+    syncedPair();
+    const std::string etag = store_->syncState("local")->etag;
+    store_->remove("local");
+    server_.deleteElsewhere("remote.ics");
+
+    const SyncReport report = sync();
+    EXPECT_EQ(report.removedThere, 1u);
+    EXPECT_EQ(report.removedHere, 1u);
+    EXPECT_TRUE(here().empty());
+    EXPECT_TRUE(server_.bodies().empty());
+    EXPECT_TRUE(nothingQueued(*store_));
+    const auto deletion = std::find_if(server_.requests().begin(), server_.requests().end(),
+                                       [](const HttpRequest& r) { return r.method == "DELETE"; });
+    ASSERT_NE(deletion, server_.requests().end());
+    EXPECT_EQ(deletion->url, std::string(calendarUrl) + "local.ics");
+    EXPECT_THAT(deletion->headers,
+                ::testing::Contains(std::pair<std::string, std::string>("If-Match", etag)));
+}
+
+TEST_P(CalendarSync, AChangeAgainstADeletionKeepsTheChangeOnBothSides) {
+    syncedPair();
+    Appointment theirs = remote;
+    theirs.subject = "Theirs, changed";
+    server_.putElsewhere("remote.ics", icsOf(theirs));
+    store_->remove("remote");
+    Appointment ours = local;
+    ours.subject = "Ours, changed";
+    store_->change(ours);
+    server_.deleteElsewhere("local.ics");
+
+    const SyncReport report = sync();
+    EXPECT_EQ(report.conflicts, 2u);
+    EXPECT_EQ(here(), sortedByUid({ours, theirs}));
+    EXPECT_EQ(onServer(server_), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
+TEST_P(CalendarSync, ARecurringSeriesWithExceptionsGoesToAnotherDeviceUnchanged) {
+    Appointment series = appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
+                                     // In libical's order of the parts, as a server's copy comes back.
+                                     "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
+    series.reminder = true;
+    series.reminderMinutes = 10;
+    series.deletedOccurrences = {at(2024, 3, 11, 9)};
+    MovedOccurrence moved{at(2024, 3, 18, 9), series};
+    moved.fields.start = at(2024, 3, 19, 11);
+    moved.fields.end = at(2024, 3, 19, 11, 30);
+    moved.fields.subject = "Standup on Tuesday";
+    series.movedOccurrences = {moved};
+    Appointment lunar = appointment("lunar", "Mid-autumn", at(2024, 9, 17), at(2024, 9, 18),
+                                    "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8");
+    lunar.allDay = true;
+    store_->add(series);
+    store_->add(lunar);
+    sync();
+
+    TempFolder otherFolder;
+    AppointmentStore other(otherFolder / "sched.db");
+    other.load();
+    const SyncReport report = syncCalendar(other, server_, calendarUrl, now);
+    EXPECT_EQ(report.received, 2u);
+    EXPECT_EQ(sortedByUid(other.appointments()), sortedByUid({series, lunar}));
+}
+
+TEST_P(CalendarSync, AnotherProgramsSeriesWithAnOverrideAndAnAlarmIsReadWhole) {
+    server_.putElsewhere("other.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\n"
+                                      "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
+                                      "DTSTART:20240401T100000\r\nDTEND:20240401T110000\r\n"
+                                      "SUMMARY:Course\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                                      "EXDATE:20240402T100000\r\n"
+                                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                                      "TRIGGER:-PT20M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+                                      "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
+                                      "RECURRENCE-ID:20240404T100000\r\n"
+                                      "DTSTART:20240404T150000\r\nDTEND:20240404T160000\r\n"
+                                      "SUMMARY:Course, afternoon\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(sync().received, 1u);
+    const Appointment* series = store_->find("other-series");
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->rule, "FREQ=DAILY;COUNT=5");
+    EXPECT_TRUE(series->reminder);
+    EXPECT_EQ(series->reminderMinutes, 20);
+    EXPECT_EQ(series->deletedOccurrences, std::vector{at(2024, 4, 2, 10)});
+    ASSERT_EQ(series->movedOccurrences.size(), 1u);
+    EXPECT_EQ(series->movedOccurrences[0].originalStart, at(2024, 4, 4, 10));
+    EXPECT_EQ(series->movedOccurrences[0].fields.subject, "Course, afternoon");
+    // Not sent back: it did not change here.
+    EXPECT_EQ(server_.count("PUT"), 0u);
+}
+
+TEST_P(CalendarSync, APreconditionFailedOnAWriteKeepsBothVersions) {
+    syncedPair();
+    Appointment theirs = local;
+    theirs.subject = "Written meanwhile";
+    bool raced = false;
+    // Another device writes between our listing and our PUT: only the ETag can tell.
+    server_.beforeAnswer = [&](const HttpRequest& request) {
+        if (request.method == "PUT" && !raced) {
+            raced = true;
+            server_.putElsewhere("local.ics", icsOf(theirs));
+        }
+    };
+    Appointment ours = local;
+    ours.subject = "Ours, changed";
+    store_->change(ours);
+
+    const SyncReport report = sync();
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(report.conflicts, 1u);
+    EXPECT_EQ(*store_->find("local"), theirs);
+    EXPECT_EQ(store_->appointments().size(), 3u);
+    EXPECT_EQ(onServer(server_), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
+TEST_P(CalendarSync, APreconditionFailedOnADeletionBringsTheChangeBack) {
+    syncedPair();
+    Appointment theirs = remote;
+    theirs.subject = "Changed meanwhile";
+    server_.beforeAnswer = [&](const HttpRequest& request) {
+        if (request.method == "DELETE")
+            server_.putElsewhere("remote.ics", icsOf(theirs));
+    };
+    store_->remove("remote");
+    sync();
+    EXPECT_EQ(here(), sortedByUid({local, theirs}));
+    EXPECT_EQ(onServer(server_), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
+// Wherever the connection breaks, and even when the program is restarted before the next
+// sync, that next sync ends where an unbroken one would have.
+TEST_P(CalendarSync, AnUnreachableServerAtAnyStepLosesNothingAndTheQueueGoesOutLater) {
+    for (std::size_t cut = 0;; ++cut) {
+        SCOPED_TRACE("connection lost at request " + std::to_string(cut));
+        TempFolder folder;
+        FakeCalDavServer server;
+        server.offersSyncCollection = GetParam();
+        server.putElsewhere("remote.ics", icsOf(remote));
+        auto store = std::make_unique<AppointmentStore>(folder / "sched.db");
+        store->load();
+        store->add(local);
+        syncCalendar(*store, server, calendarUrl, now);
+
+        Appointment ours = local;
+        ours.subject = "Changed offline";
+        store->change(ours);
+        store->remove("remote");
+        const Appointment added =
+            appointment("added", "Added offline", at(2024, 3, 6, 8), at(2024, 3, 6, 9));
+        store->add(added);
+        Appointment theirs = appointment("new-there", "New there", at(2024, 3, 7, 8),
+                                         at(2024, 3, 7, 9));
+        server.putElsewhere("new-there.ics", icsOf(theirs));
+
+        server.unreachableFrom = server.requests().size() + cut;
+        bool finished = false;
+        try {
+            syncCalendar(*store, server, calendarUrl, now);
+            finished = true;
+        } catch (const TransportError& e) {
+            EXPECT_EQ(e.kind(), TransportError::Kind::Unreachable);
+        }
+        store = std::make_unique<AppointmentStore>(folder / "sched.db");
+        store->load();
+        server.unreachableFrom.reset();
+        syncCalendar(*store, server, calendarUrl, now);
+
+        const std::vector<Appointment> expected = sortedByUid({ours, added, theirs});
+        EXPECT_EQ(sortedByUid(store->appointments()), expected);
+        EXPECT_EQ(onServer(server), expected);
+        EXPECT_TRUE(nothingQueued(*store));
+        if (finished)
+            break;
+        ASSERT_LT(cut, 20u) << "the sync never ends";
+    }
+}
+
+TEST_P(CalendarSync, HrefsToAnotherServerAreNeitherFollowedNorStored) {
+    struct Tampering final : HttpTransport {
+        FakeCalDavServer& server;
+        explicit Tampering(FakeCalDavServer& s) : server(s) {}
+        HttpResponse send(const HttpRequest& request) override {
+            EXPECT_EQ(request.url.rfind("https://dav.example/", 0), 0u) << request.url;
+            HttpResponse response = server.send(request);
+            if (request.method == "REPORT" && request.body.find("multiget") == std::string::npos) {
+                const std::string injected =
+                    "<response><href>https://evil.example/home/cal/x.ics</href><propstat><prop>"
+                    "<getetag>\"x\"</getetag></prop><status>HTTP/1.1 200 OK</status></propstat>"
+                    "</response>";
+                response.body.insert(response.body.rfind("</multistatus>"), injected);
+            }
+            return response;
+        }
+    } tampering(server_);
+    server_.putElsewhere("remote.ics", icsOf(remote));
+    const SyncReport report = syncCalendar(*store_, tampering, calendarUrl, now);
+    EXPECT_EQ(report.received, 1u);
+    EXPECT_EQ(here(), std::vector{remote});
+    EXPECT_EQ(store_->uidAt("https://evil.example/home/cal/x.ics"), "");
+}
+
+TEST_P(CalendarSync, AnUnreadableEventOnTheServerIsReportedAndLeftAlone) {
+    server_.putElsewhere("broken.ics", "BEGIN:VCALENDAR\r\nthis is not iCalendar");
+    server_.putElsewhere("remote.ics", icsOf(remote));
+    const SyncReport report = sync();
+    EXPECT_EQ(report.unreadable, std::vector<std::string>{std::string(calendarUrl) + "broken.ics"});
+    EXPECT_EQ(here(), std::vector{remote});
+    EXPECT_EQ(server_.bodies().size(), 2u);
+    EXPECT_EQ(server_.count("DELETE"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CalendarSync, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WithSyncCollection" : "WithCalendarQueryOnly");
+});
+
+struct Discovery {
+    const char* name;
+    const char* url;
+    std::function<void(FakeCalDavServer&)> prepare;
+    const char* error; // null: the calendar is found
+};
+
+class Discovering : public ::testing::TestWithParam<Discovery> {};
+
+TEST_P(Discovering, FindsTheCalendarOfEventsOrSaysPlainlyWhyNot) {
+    FakeCalDavServer server;
+    if (GetParam().prepare)
+        GetParam().prepare(server);
+    try {
+        const CalendarCollection found = CalDavClient::discover(server, GetParam().url);
+        ASSERT_EQ(GetParam().error, nullptr) << "found " << found.url.text();
+        EXPECT_EQ(found.url.text(), calendarUrl);
+        EXPECT_EQ(found.displayName, "Work");
+        EXPECT_TRUE(found.offersSyncCollection);
+    } catch (const Error& e) {
+        ASSERT_NE(GetParam().error, nullptr) << e.what();
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Discovering,
+    ::testing::Values(
+        Discovery{"TheCollectionItself", calendarUrl, nullptr, nullptr},
+        Discovery{"TheServerThroughThePrincipal", "https://dav.example/", nullptr, nullptr},
+        Discovery{"TheCalendarHomePassingATaskList", "https://dav.example/home/", nullptr, nullptr},
+        Discovery{"NothingThere", "https://dav.example/nothing/", nullptr, "There is nothing at"},
+        Discovery{"WrongPassword", calendarUrl, [](FakeCalDavServer& s) { s.refuseWith = 401; },
+                  "did not accept the user name or password (401 Unauthorized)"},
+        Discovery{"NotAWebAddress", "dav.example/home/cal/", nullptr,
+                  "is not an http or https address"},
+        Discovery{"Unreachable", calendarUrl,
+                  [](FakeCalDavServer& s) { s.unreachableFrom = 0; }, "Connection refused"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kelvaro
