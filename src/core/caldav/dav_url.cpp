@@ -116,7 +116,9 @@ std::optional<DavUrl> DavUrl::parse(std::string_view text) {
         host = authority.substr(0, colon);
         port = authority.substr(colon + 1);
     }
-    if (host.empty() || host == "[]")
+    // Outside brackets a host has no ":" or brackets, or its text would read back otherwise.
+    if (host.empty() || host == "[]" ||
+        (host.front() != '[' && host.find_first_of(":[]") != std::string_view::npos))
         return std::nullopt;
     url.host = lowered(host);
     url.port = defaultPort(url.scheme);

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{"JavascriptScheme", "javascript:alert(1)", nullptr, false},
         Resolution{"ControlCharacter", "/home/cal/a\r\nHost: evil.example", nullptr, false},
         Resolution{"Empty", "", nullptr, false},
+        Resolution{"ColonInTheHost", "https://dav.example:x:443/a.ics", nullptr, false},
+        Resolution{"IPv6Host", "https://[::1]:8443/a.ics", "https://[::1]:8443/a.ics", false},
         Resolution{"PortOutOfRange", "https://dav.example:70000/a.ics", nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
