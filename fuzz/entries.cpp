@@ -1,5 +1,7 @@
 #include "entries.h"
 
+#include "core/caldav/dav_url.h"
+#include "core/caldav/multistatus.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
 #include "core/error.h"
@@ -358,13 +360,40 @@ int icalendar(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// Whatever a server answers, the parse ends or reports, and an href it names is either
+// refused or resolved to a URL that reads back as itself, with one canonical spelling.
+int multistatus(const std::uint8_t* data, std::size_t size) {
+    Multistatus parsed;
+    try {
+        parsed = parseMultistatus(bytesOf(data, size));
+    } catch (const Error&) {
+        return 0;
+    }
+    const DavUrl base = *DavUrl::parse("https://dav.example/home/cal/");
+    for (const DavResponse& response : parsed.responses) {
+        for (const std::string* href :
+             {&response.href, &response.currentUserPrincipal, &response.calendarHomeSet}) {
+            const auto resolved = base.resolve(*href);
+            if (!resolved)
+                continue;
+            require(resolved->path.starts_with('/'), "a resolved path is absolute");
+            const auto again = DavUrl::parse(resolved->text());
+            require(again && *again == *resolved, "a resolved URL reads back as itself");
+            const std::string canonical = canonicalPath(resolved->path);
+            require(canonicalPath(canonical) == canonical, "the canonical spelling is stable");
+        }
+        require(response.status >= 0 && response.status <= 999, "a status has three digits");
+    }
+    return 0;
+}
+
 Entry entryNamed(std::string_view name) {
     static const std::map<std::string_view, Entry> entries = {
         {"line_file", lineFile},           {"places_document", placesDocument},
         {"anniversaries", anniversaries},  {"day_log", dayLog},
         {"settings_texts", settingsTexts}, {"sayings", sayings},
         {"jobs_document", jobsDocument},   {"diary_page", diaryPage},
-        {"icalendar", icalendar},
+        {"icalendar", icalendar},          {"multistatus", multistatus},
     };
     const auto found = entries.find(name);
     return found == entries.end() ? nullptr : found->second;

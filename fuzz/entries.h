@@ -21,6 +21,8 @@ int sayings(const std::uint8_t* data, std::size_t size);
 int jobsDocument(const std::uint8_t* data, std::size_t size);
 int diaryPage(const std::uint8_t* data, std::size_t size);
 int icalendar(const std::uint8_t* data, std::size_t size);
+// A calendar server's multistatus answer and the hrefs in it.
+int multistatus(const std::uint8_t* data, std::size_t size);
 
 // The entry of a target by its name (the folder of its saved inputs); null when unknown.
 Entry entryNamed(std::string_view name);
