@@ -201,6 +201,10 @@ CollectionChanges CalDavClient::report(const std::string& body, bool bySync, boo
     changes.syncToken = answer.syncToken;
     for (const DavResponse& response : answer.responses) {
         const auto href = member(response.href);
+        // RFC 6578 marks a cut-off answer by a 507 on the collection itself: members not
+        // listed may still be there.
+        if (!href && response.status == 507)
+            changes.complete = false;
         if (!href)
             continue;
         if (response.status == 404)

@@ -141,7 +141,9 @@ private:
         std::set<std::string> ours{here, server.uid};
         for (const std::string& uid : ours) {
             const SyncState* state = uid.empty() ? nullptr : store_.syncState(uid);
-            if (state != nullptr && state->dirty)
+            // The same change made on both sides (or the same calendar met again under
+            // another address) is no conflict.
+            if (state != nullptr && state->dirty && !(*store_.find(uid) == server))
                 keepConflictCopy(uid);
         }
         if (!here.empty() && here != server.uid)
@@ -157,9 +159,9 @@ private:
             const auto outcome = client_.remove(tombstone.href, tombstone.etag);
             if (outcome == CalDavClient::WriteOutcome::PreconditionFailed) {
                 // Changed there since we saw it: the change comes back instead.
-                store_.forgetTombstone(tombstone.href);
                 if (const auto body = client_.get(tombstone.href))
                     storeServerVersion(*body);
+                store_.forgetTombstone(tombstone.href);
                 continue;
             }
             store_.forgetTombstone(tombstone.href);

@@ -133,6 +133,29 @@ TEST_P(CalendarSync, AChangeOnBothSidesKeepsTheirsAsItIsAndOursAsAConflictCopy) 
     EXPECT_TRUE(nothingQueued(*store_));
 }
 
+TEST_P(CalendarSync, TheSameChangeOnBothSidesIsNoConflict) {
+    syncedPair();
+    Appointment changed = local;
+    changed.subject = "Agreed on both devices";
+    server_.putElsewhere("local.ics", icsOf(changed));
+    store_->change(changed);
+    EXPECT_EQ(sync().conflicts, 0u);
+    EXPECT_EQ(here(), sortedByUid({changed, remote}));
+    EXPECT_EQ(onServer(server_), here());
+}
+
+// A server that lost our sync token lists everything again; when it cuts that listing
+// off, what it did not name may still be there and must not be deleted here.
+TEST_P(CalendarSync, AListingCutOffByTheServerDeletesNothing) {
+    syncedPair();
+    store_->setSyncValue("sync-token", "tok-999");
+    server_.listAtMost = 1;
+    const SyncReport report = sync();
+    EXPECT_EQ(report.removedHere, 0u);
+    EXPECT_EQ(here(), sortedByUid({local, remote}));
+    EXPECT_EQ(onServer(server_), here());
+}
+
 TEST_P(CalendarSync, ADeletionHereIsSentWithItsEtagAndADeletionThereIsMadeHere) {
     syncedPair();
     const std::string etag = store_->syncState("local")->etag;
@@ -258,7 +281,7 @@ TEST_P(CalendarSync, APreconditionFailedOnADeletionBringsTheChangeBack) {
             server_.putElsewhere("remote.ics", icsOf(theirs));
     };
     store_->remove("remote");
-    sync();
+    EXPECT_EQ(sync().conflicts, 1u);
     EXPECT_EQ(here(), sortedByUid({local, theirs}));
     EXPECT_EQ(onServer(server_), here());
     EXPECT_TRUE(nothingQueued(*store_));

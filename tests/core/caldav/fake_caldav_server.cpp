@@ -70,6 +70,11 @@ std::string missing(const std::string& href) {
            "</href><status>HTTP/1.1 404 Not Found</status></response>";
 }
 
+std::string cutOff() {
+    return std::string("<response><href>") + FakeCalDavServer::collectionPath +
+           "</href><status>HTTP/1.1 507 Insufficient Storage</status></response>";
+}
+
 } // namespace
 
 HttpResponse FakeCalDavServer::send(const HttpRequest& request) {
@@ -180,7 +185,8 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
             std::vector<std::string> paths;
             if (since == 0) {
                 for (const auto& [member, resource] : resources_)
-                    paths.push_back(member);
+                    if (!listAtMost || paths.size() < *listAtMost)
+                        paths.push_back(member);
             } else {
                 for (std::size_t i = since; i < changeLog_.size(); ++i)
                     if (std::find(paths.begin(), paths.end(), changeLog_[i]) == paths.end())
@@ -193,12 +199,18 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
                             ? missing(member)
                             : response(member, "<getetag>" + found->second.etag + "</getetag>");
             }
+            if (since == 0 && listAtMost && resources_.size() > *listAtMost)
+                body += cutOff();
             return xml(multistatus(body, "tok-" + std::to_string(changeLog_.size())));
         }
         if (request.body.find("calendar-query") != std::string::npos) {
             std::string body;
+            std::size_t listed = 0;
             for (const auto& [member, resource] : resources_)
-                body += response(member, "<getetag>" + resource.etag + "</getetag>");
+                if (!listAtMost || listed++ < *listAtMost)
+                    body += response(member, "<getetag>" + resource.etag + "</getetag>");
+            if (listAtMost && resources_.size() > *listAtMost)
+                body += cutOff();
             return xml(multistatus(body));
         }
         if (request.body.find("calendar-multiget") != std::string::npos) {

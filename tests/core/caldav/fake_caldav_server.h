@@ -24,6 +24,9 @@ public:
     std::optional<std::size_t> unreachableFrom;
     // Called before each request is answered: a test changes the server "meanwhile".
     std::function<void(const HttpRequest&)> beforeAnswer;
+    // Listings of the whole collection name at most this many members, and say they were
+    // cut off by a 507 on the collection, as a server with a result limit does.
+    std::optional<std::size_t> listAtMost;
     // Answers every request with this status (a 401 server).
     std::optional<int> refuseWith;
 
