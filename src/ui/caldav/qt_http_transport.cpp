@@ -1,0 +1,111 @@
+#include "ui/caldav/qt_http_transport.h"
+
+#include <QAuthenticator>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+
+namespace kelvaro {
+
+namespace {
+
+QByteArray bytesOf(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string textOf(const QByteArray& bytes) {
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+TransportError::Kind kindOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return TransportError::Kind::Tls;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer timeout cancels the reply
+        return TransportError::Kind::Timeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+        return TransportError::Kind::Unreachable;
+    default:
+        return TransportError::Kind::Other;
+    }
+}
+
+std::string describe(TransportError::Kind kind, const QUrl& url, const QString& detail) {
+    const std::string host = url.host().toStdString();
+    switch (kind) {
+    case TransportError::Kind::Tls:
+        return "The secure connection to " + host +
+               " failed: its certificate is not trusted or the connection is not secure (" +
+               detail.toStdString() + ")";
+    case TransportError::Kind::Timeout:
+        return "The calendar server " + host + " did not answer in time";
+    case TransportError::Kind::Unreachable:
+        return "The calendar server " + host + " cannot be reached (" + detail.toStdString() +
+               ")";
+    case TransportError::Kind::Other:
+        break;
+    }
+    return "The request to the calendar server " + host + " failed (" + detail.toStdString() + ")";
+}
+
+} // namespace
+
+QtHttpTransport::QtHttpTransport(QString user, QString password,
+                                 std::chrono::milliseconds timeout)
+    : user_(std::move(user)), password_(std::move(password)), timeout_(timeout) {
+    // A redirect to another server must not take the credentials or the calendar there.
+    manager_.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+HttpResponse QtHttpTransport::send(const HttpRequest& request) {
+    const QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
+    QNetworkRequest networkRequest(url);
+    networkRequest.setTransferTimeout(static_cast<int>(timeout_.count()));
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(bytesOf(name), bytesOf(value));
+
+    std::unique_ptr<QNetworkReply> reply(
+        manager_.sendCustomRequest(networkRequest, bytesOf(request.method), bytesOf(request.body)));
+    // Asked a second time for the same reply, the credentials were refused: answering again
+    // would only repeat the refusal, so the 401 comes back to the caller.
+    bool offered = false;
+    const QMetaObject::Connection authentication = QObject::connect(
+        &manager_, &QNetworkAccessManager::authenticationRequired,
+        [&](QNetworkReply* asking, QAuthenticator* authenticator) {
+            if (asking != reply.get() || offered || user_.isEmpty())
+                return;
+            offered = true;
+            authenticator->setUser(user_);
+            authenticator->setPassword(password_);
+        });
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(authentication);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const TransportError::Kind kind = kindOf(reply->error());
+        throw TransportError(kind, describe(kind, url, reply->errorString()));
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.emplace_back(textOf(name), textOf(value));
+    response.body = textOf(reply->readAll());
+    return response;
+}
+
+} // namespace kelvaro

@@ -1,0 +1,174 @@
+#include "ui/caldav/qt_http_transport.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace kelvaro {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Answers each HTTP request on the loopback with what `answer` makes of it, then closes
+// the connection. Runs in the event loop the transport waits in.
+class LoopbackServer final {
+public:
+    explicit LoopbackServer(std::function<QByteArray(const QByteArray&)> answer)
+        : answer_(std::move(answer)) {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray& line : buffer->left(end).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    requests.push_back(*buffer);
+                    socket->write(answer_(*buffer));
+                    socket->disconnectFromHost();
+                    buffer->clear();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+                    delete buffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    std::string url(const char* path = "/cal/") const {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
+
+    std::vector<QByteArray> requests;
+
+private:
+    QTcpServer server_;
+    std::function<QByteArray(const QByteArray&)> answer_;
+};
+
+QByteArray reply(const QByteArray& statusLine, const QByteArray& headers, const QByteArray& body) {
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TEST(QtHttpTransport, SendsTheMethodHeadersAndBodyAndReturnsTheWholeAnswer) {
+    LoopbackServer server([](const QByteArray&) {
+        return reply("207 Multi-Status", "ETag: \"7\"\r\nContent-Type: application/xml\r\n",
+                     "<multistatus xmlns=\"DAV:\"/>");
+    });
+    QtHttpTransport transport({}, {});
+    const HttpResponse response = transport.send(
+        HttpRequest{"REPORT", server.url(), {{"Depth", "1"}, {"Content-Type", "application/xml"}},
+                    "<sync-collection/>"});
+    EXPECT_EQ(response.status, 207);
+    EXPECT_EQ(response.header("etag"), "\"7\"");
+    EXPECT_EQ(response.body, "<multistatus xmlns=\"DAV:\"/>");
+    ASSERT_EQ(server.requests.size(), 1u);
+    const QByteArray& sent = server.requests[0];
+    EXPECT_TRUE(sent.startsWith("REPORT /cal/ HTTP/1.1\r\n")) << sent.toStdString();
+    EXPECT_THAT(sent.toStdString(), HasSubstr("Depth: 1\r\n"));
+    EXPECT_TRUE(sent.endsWith("\r\n\r\n<sync-collection/>"));
+}
+
+// The password goes out only when asked for, and a refusal comes back as the 401 rather
+// than as a loop of new tries.
+TEST(QtHttpTransport, GivesTheCredentialsOnlyWhenAskedAndOnce) {
+    const QByteArray expected = "Authorization: Basic " + QByteArray("anna:s3cret").toBase64();
+    for (const bool right : {true, false}) {
+        LoopbackServer server([&](const QByteArray& request) {
+            if (right && request.contains(expected))
+                return reply("200 OK", "", "in");
+            return reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cal\"\r\n", "");
+        });
+        QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
+        const HttpResponse response = transport.send(HttpRequest{"GET", server.url(), {}, {}});
+        EXPECT_EQ(response.status, right ? 200 : 401);
+        ASSERT_EQ(server.requests.size(), 2u);
+        EXPECT_FALSE(server.requests[0].contains("Authorization"));
+    }
+}
+
+TEST(QtHttpTransport, DoesNotFollowARedirectToAnotherServer) {
+    LoopbackServer elsewhere([](const QByteArray&) { return reply("200 OK", "", "stolen"); });
+    const std::string target = "http://localhost:" + elsewhere.url().substr(17);
+    LoopbackServer server([&](const QByteArray&) {
+        return reply("302 Found", "Location: " + QByteArray::fromStdString(target) + "\r\n", "");
+    });
+    QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
+    try {
+        const HttpResponse response = transport.send(HttpRequest{"GET", server.url(), {}, {}});
+        EXPECT_EQ(response.status, 302);
+    } catch (const TransportError&) {
+        // Refusing the redirect as an error is as good as returning it.
+    }
+    EXPECT_TRUE(elsewhere.requests.empty());
+}
+
+TEST(QtHttpTransport, ReportsAClosedPortAsUnreachable) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QtHttpTransport transport({}, {});
+    try {
+        transport.send(HttpRequest{"PROPFIND", "http://127.0.0.1:" + std::to_string(port) + "/",
+                                   {}, {}});
+        FAIL() << "no error";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Unreachable);
+        EXPECT_THAT(e.what(), HasSubstr("cannot be reached"));
+    }
+}
+
+// A server that does not speak TLS, or one whose certificate the system does not trust,
+// never gets the request.
+TEST(QtHttpTransport, ReportsAFailedSecureConnectionAsTls) {
+    // Answers in plain HTTP at once, whatever the client sends first.
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = plain.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&received, socket] {
+                received += socket->readAll();
+                socket->write(reply("200 OK", "", "plain"));
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
+    try {
+        transport.send(HttpRequest{
+            "GET", "https://127.0.0.1:" + std::to_string(plain.serverPort()) + "/cal/", {}, {}});
+        FAIL() << "no error";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Tls) << e.what();
+        EXPECT_THAT(e.what(), HasSubstr("secure connection"));
+    }
+    // Only the start of a handshake went out: no request, no credentials.
+    EXPECT_FALSE(received.contains("GET"));
+    EXPECT_FALSE(received.contains("s3cret"));
+}
+
+} // namespace
+} // namespace kelvaro
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
