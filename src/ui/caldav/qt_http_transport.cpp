@@ -2,6 +2,7 @@
 
 #include <QAuthenticator>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -74,6 +75,16 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
     networkRequest.setTransferTimeout(static_cast<int>(timeout_.count()));
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(bytesOf(name), bytesOf(value));
+    // Some servers never ask (an account-less server takes the user name as given): where
+    // the credentials cannot be read on the way, encrypted or on this machine, they go out
+    // with the request. Elsewhere only a server's challenge gets them.
+    const bool privateWay = url.scheme() == QStringLiteral("https") ||
+                            url.host() == QStringLiteral("localhost") ||
+                            QHostAddress(url.host()).isLoopback();
+    if (privateWay && !user_.isEmpty())
+        networkRequest.setRawHeader(
+            "Authorization",
+            "Basic " + (user_ + QLatin1Char(':') + password_).toUtf8().toBase64());
 
     std::unique_ptr<QNetworkReply> reply(
         manager_.sendCustomRequest(networkRequest, bytesOf(request.method), bytesOf(request.body)));

@@ -9,9 +9,10 @@
 namespace kelvaro {
 
 // HTTP over Qt Network for the calendar sync. HTTPS is verified against the system's
-// certificates, always: there is no way to turn that off. Credentials are given only when
-// the server asks for them, never to another host (redirects stay on the same origin), and
-// never written anywhere.
+// certificates, always: there is no way to turn that off. Credentials go with each request
+// over HTTPS or to this machine, and only when the server asks for them over plain HTTP
+// elsewhere; never to another host (redirects stay on the same origin), and they are never
+// written anywhere.
 //
 // send() waits in a local event loop, so it must not be called from inside another
 // network reply's handler.

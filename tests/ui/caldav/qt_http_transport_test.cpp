@@ -81,9 +81,9 @@ TEST(QtHttpTransport, SendsTheMethodHeadersAndBodyAndReturnsTheWholeAnswer) {
     EXPECT_TRUE(sent.endsWith("\r\n\r\n<sync-collection/>"));
 }
 
-// The password goes out only when asked for, and a refusal comes back as the 401 rather
-// than as a loop of new tries.
-TEST(QtHttpTransport, GivesTheCredentialsOnlyWhenAskedAndOnce) {
+// On this machine the password goes with the first request, as a server that never asks
+// needs; a refusal comes back as the 401 after one more try, not as a loop of them.
+TEST(QtHttpTransport, GivesTheCredentialsAndTakesARefusalAsTheAnswer) {
     const QByteArray expected = "Authorization: Basic " + QByteArray("anna:s3cret").toBase64();
     for (const bool right : {true, false}) {
         LoopbackServer server([&](const QByteArray& request) {
@@ -94,9 +94,17 @@ TEST(QtHttpTransport, GivesTheCredentialsOnlyWhenAskedAndOnce) {
         QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
         const HttpResponse response = transport.send(HttpRequest{"GET", server.url(), {}, {}});
         EXPECT_EQ(response.status, right ? 200 : 401);
-        ASSERT_EQ(server.requests.size(), 2u);
-        EXPECT_FALSE(server.requests[0].contains("Authorization"));
+        EXPECT_EQ(server.requests.size(), right ? 1u : 2u);
+        EXPECT_TRUE(server.requests.at(0).contains(expected));
     }
+}
+
+TEST(QtHttpTransport, SendsNoCredentialsWithoutAUser) {
+    LoopbackServer server([](const QByteArray&) { return reply("200 OK", "", ""); });
+    QtHttpTransport transport({}, {});
+    transport.send(HttpRequest{"GET", server.url(), {}, {}});
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_FALSE(server.requests[0].contains("Authorization"));
 }
 
 TEST(QtHttpTransport, DoesNotFollowARedirectToAnotherServer) {
