@@ -1,0 +1,166 @@
+#include "core/caldav/calendar_sync.h"
+#include "schedule/schedule_test_support.h"
+#include "support/temp_folder.h"
+#include "ui/caldav/qt_http_transport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::appointment;
+using testing::at;
+using testing::TempFolder;
+
+const LocalDateTime now{2024, 3, 1, 8, 0, 0};
+
+std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
+    std::sort(list.begin(), list.end(),
+              [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
+    return list;
+}
+
+// A Radicale server on a free loopback port with its storage in a temporary folder,
+// stopped when the test ends.
+class RadicaleSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("radicale"));
+        if (program.isEmpty())
+            GTEST_SKIP() << "radicale is not installed (scripts/setup installs it)";
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+            port_ = probe.serverPort();
+        }
+        const std::string config = (folder_ / "config").string();
+        QFile file(QString::fromStdString(config));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[server]\nhosts = 127.0.0.1:") + QByteArray::number(port_) +
+                   "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n[storage]\n"
+                   "filesystem_folder = " +
+                   QByteArray::fromStdString((folder_ / "collections").string()) +
+                   "\n[logging]\nlevel = warning\n");
+        file.close();
+        server_.setProgram(program);
+        server_.setArguments({QStringLiteral("--config"), QString::fromStdString(config)});
+        server_.setProcessChannelMode(QProcess::ForwardedChannels);
+        server_.start();
+        ASSERT_TRUE(server_.waitForStarted());
+        // Ready when it accepts a connection; a server that never does fails the test.
+        bool ready = false;
+        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port_);
+            ready = socket.waitForConnected(100);
+            if (!ready)
+                QThread::msleep(100);
+        }
+        ASSERT_TRUE(ready) << "radicale did not start";
+    }
+    void TearDown() override {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        server_.terminate();
+        if (!server_.waitForFinished(10000))
+            server_.kill();
+        server_.waitForFinished();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    TempFolder folder_;
+    QProcess server_;
+    quint16 port_ = 0;
+};
+
+TEST_F(RadicaleSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict) {
+    QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("any"));
+    // The server makes the user's principal collection at the first request it sees.
+    const HttpResponse principal =
+        transport.send(HttpRequest{"PROPFIND", url("/anna/"), {{"Depth", "0"}}, {}});
+    ASSERT_EQ(principal.status, 207) << principal.body;
+    const HttpResponse made = transport.send(HttpRequest{
+        "MKCALENDAR",
+        url("/anna/work/"),
+        {{"Content-Type", "application/xml; charset=utf-8"}},
+        R"(<?xml version="1.0" encoding="utf-8"?>
+<C:mkcalendar xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:set><D:prop>
+<D:displayname>Work</D:displayname><C:supported-calendar-component-set><C:comp name="VEVENT"/>
+</C:supported-calendar-component-set></D:prop></D:set></C:mkcalendar>)"});
+    ASSERT_EQ(made.status, 201) << made.body;
+
+    TempFolder folderA, folderB;
+    AppointmentStore a(folderA / "sched.db"), b(folderB / "sched.db");
+    a.load();
+    b.load();
+    Appointment series = appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
+                                     "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
+    series.reminder = true;
+    series.reminderMinutes = 10;
+    series.deletedOccurrences = {at(2024, 3, 11, 9)};
+    MovedOccurrence moved{at(2024, 3, 18, 9), series};
+    moved.fields.start = at(2024, 3, 19, 11);
+    moved.fields.end = at(2024, 3, 19, 11, 30);
+    series.movedOccurrences = {moved};
+    a.add(series);
+    a.add(appointment("single", "Dentist", at(2024, 3, 6, 14), at(2024, 3, 6, 15)));
+
+    // A finds the calendar from the user's principal; B is given the calendar itself.
+    EXPECT_EQ(syncCalendar(a, transport, url("/anna/"), now).sent, 2u);
+    EXPECT_EQ(syncCalendar(b, transport, url("/anna/work/"), now).received, 2u);
+    EXPECT_EQ(sortedByUid(b.appointments()), sortedByUid(a.appointments()));
+
+    b.remove("single");
+    Appointment fromA = *a.find("series");
+    fromA.subject = "Standup, from A";
+    a.change(fromA);
+    Appointment fromB = *b.find("series");
+    fromB.showTimeAs = ShowTimeAs::Free;
+    b.change(fromB);
+    syncCalendar(b, transport, url("/anna/work/"), now);
+    const SyncReport atA = syncCalendar(a, transport, url("/anna/"), now);
+    EXPECT_EQ(atA.removedHere, 1u);
+    EXPECT_EQ(atA.conflicts, 1u);
+    syncCalendar(b, transport, url("/anna/work/"), now);
+
+    EXPECT_EQ(*a.find("series"), fromB);
+    EXPECT_EQ(a.appointments().size(), 2u);
+    EXPECT_TRUE(std::any_of(a.appointments().begin(), a.appointments().end(),
+                            [](const Appointment& x) { return x.subject == "Standup, from A (conflict)"; }));
+    EXPECT_EQ(sortedByUid(b.appointments()), sortedByUid(a.appointments()));
+}
+
+TEST_F(RadicaleSync, AnAddressWithNoCalendarForThisUserIsReportedPlainly) {
+    QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("any"));
+    try {
+        TempFolder folder;
+        AppointmentStore store(folder / "sched.db");
+        store.load();
+        syncCalendar(store, transport, url("/bob/"), now);
+        FAIL() << "no error";
+    } catch (const TransportError& e) {
+        FAIL() << e.what();
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("There is nothing at " + url("/bob/")));
+    }
+}
+
+} // namespace
+} // namespace kelvaro
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
