@@ -27,6 +27,10 @@ void readSettings(const SettingReader& read, Settings& settings) {
         textToFont(*font, settings.font);
         settings.font.pointSize = clampEssayPointSize(settings.font.pointSize);
     }
+    if (auto url = read("CalDAV URL"))
+        settings.caldavUrl = *url;
+    if (auto user = read("CalDAV User"))
+        settings.caldavUser = *user;
     // A code page the line files cannot be kept in would corrupt them at the first append:
     // it is refused now, the locale's is used, and the reason is reported below.
     std::string codePageProblem;
@@ -67,6 +71,8 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Settings&
         {"Seperator Color", colorToText(settings.separatorColor)},
         {"curPlace", settings.curPlace},
         {"Code Page", settings.codePage},
+        {"CalDAV URL", settings.caldavUrl},
+        {"CalDAV User", settings.caldavUser},
     };
 }
 

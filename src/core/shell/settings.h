@@ -22,6 +22,11 @@ struct Settings {
     Color separatorColor = colorLime;
     // The character set of the text files; empty means the locale's.
     std::string codePage;
+    // The calendar the appointments are synchronised with, and the user name there; no
+    // sync while the URL is empty. The password is never a setting: it lives in the
+    // desktop's secret store.
+    std::string caldavUrl;
+    std::string caldavUser;
 };
 
 using SettingReader = std::function<std::optional<std::string>(std::string_view key)>;

@@ -59,7 +59,9 @@ TEST(Settings, ReadsStoredValues) {
                            {"ShowToDesk", "0"},
                            {"Font", "\"Arial\", 12, [Bold|Italic], [clRed]"},
                            {"Seperator Color", "$00123456"},
-                           {"Code Page", "GBK"}}),
+                           {"Code Page", "GBK"},
+                           {"CalDAV URL", "https://dav.example/home/cal/"},
+                           {"CalDAV User", "anna"}}),
                  settings);
     EXPECT_EQ(settings.curPlace, "Office");
     EXPECT_TRUE(settings.tasksUsePlace);
@@ -69,6 +71,8 @@ TEST(Settings, ReadsStoredValues) {
     EXPECT_EQ(settings.font, (EssayFont{"Arial", 12, true, true, false, false, 0x0000FF}));
     EXPECT_EQ(settings.separatorColor, 0x123456u);
     EXPECT_EQ(settings.codePage, "GBK");
+    EXPECT_EQ(settings.caldavUrl, "https://dav.example/home/cal/");
+    EXPECT_EQ(settings.caldavUser, "anna");
 }
 
 TEST(Settings, BadSeparatorColorIsReportedAfterTheOtherValues) {
@@ -173,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, WritesInSaveOrderAndReadsBack) {
     Settings settings;
+    settings.caldavUrl = "https://dav.example/home/cal/";
+    settings.caldavUser = "anna";
     settings.curPlace = "Home";
     settings.tasksUsePlace = true;
     settings.showWallPaper = false;
@@ -187,7 +193,8 @@ TEST(Settings, WritesInSaveOrderAndReadsBack) {
         stored[key] = value;
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"TasksUsePlace", "ShowWallPaper", "ShowToDesk",
-                                              "Font", "Seperator Color", "curPlace", "Code Page"}));
+                                              "Font", "Seperator Color", "curPlace", "Code Page",
+                                              "CalDAV URL", "CalDAV User"}));
     EXPECT_EQ(stored["TasksUsePlace"], "1");
     EXPECT_EQ(stored["ShowWallPaper"], "0");
     EXPECT_EQ(stored["Font"], "\"Arial\", 12, [Bold|Italic], [clRed]");
@@ -200,6 +207,8 @@ TEST(Settings, WritesInSaveOrderAndReadsBack) {
     EXPECT_EQ(read.showWallPaper, settings.showWallPaper);
     EXPECT_EQ(read.font, settings.font);
     EXPECT_EQ(read.separatorColor, settings.separatorColor);
+    EXPECT_EQ(read.caldavUrl, settings.caldavUrl);
+    EXPECT_EQ(read.caldavUser, settings.caldavUser);
 }
 
 TEST(ErrorBoxText, AppendsFullStopAfterCharactersAboveIt) {
