@@ -1,0 +1,71 @@
+#include "ui/caldav/calendar_sync_runner.h"
+
+#include "core/caldav/calendar_sync.h"
+#include "core/error.h"
+
+namespace kelvaro {
+
+CalendarSyncRunner::CalendarSyncRunner(AppointmentStore& store, const Clock& clock,
+                                       QObject* parent)
+    : QObject(parent), store_(store), clock_(clock) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &CalendarSyncRunner::run);
+}
+
+void CalendarSyncRunner::setCollection(std::string url, TransportFactory transport) {
+    url_ = std::move(url);
+    transport_ = std::move(transport);
+    if (url_.empty())
+        timer_.stop();
+}
+
+void CalendarSyncRunner::arm(std::chrono::milliseconds delay) {
+    if (url_.empty())
+        return;
+    timer_.start(delay);
+}
+
+void CalendarSyncRunner::started() {
+    // A zero timer fires only once the event loop runs, so the window is shown first.
+    arm(std::chrono::milliseconds(0));
+}
+
+void CalendarSyncRunner::localChange() {
+    if (running_) {
+        changedMeanwhile_ = true;
+        return;
+    }
+    // A sync that is due at once stays due; otherwise a burst of edits goes out together.
+    if (timer_.isActive() && timer_.interval() == 0)
+        return;
+    arm(debounce);
+}
+
+void CalendarSyncRunner::syncNow() {
+    arm(std::chrono::milliseconds(0));
+}
+
+void CalendarSyncRunner::run() {
+    // The transport waits in an event loop, where this timer could fire again.
+    if (running_ || url_.empty() || !transport_)
+        return;
+    running_ = true;
+    changedMeanwhile_ = false;
+    QString failure;
+    try {
+        const std::unique_ptr<HttpTransport> transport = transport_();
+        syncCalendar(store_, *transport, url_, clock_.now());
+    } catch (const Error& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    running_ = false;
+    if (failure != failure_) {
+        failure_ = failure;
+        emit failureChanged(failure_);
+    }
+    if (failure.isEmpty())
+        emit synced();
+    arm(changedMeanwhile_ ? debounce : period);
+}
+
+} // namespace kelvaro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/caldav/http_transport.h"
+#include "core/schedule/appointment_store.h"
+#include "core/shell/clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kelvaro {
+
+// When the appointments are synchronised: soon after start-up (never before the window is
+// up), a few seconds after the last local change, at once on "Sync Now", and every
+// 15 minutes; all on one timer. A failed sync is told once (failureChanged), not at every
+// try, and its recovery once too.
+class CalendarSyncRunner final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds period = std::chrono::minutes(15);
+    static constexpr std::chrono::milliseconds debounce = std::chrono::seconds(5);
+    // A new transport for each sync, so changed credentials take effect at the next one.
+    using TransportFactory = std::function<std::unique_ptr<HttpTransport>()>;
+
+    CalendarSyncRunner(AppointmentStore& store, const Clock& clock, QObject* parent = nullptr);
+
+    // An empty URL turns the sync off.
+    void setCollection(std::string url, TransportFactory transport);
+
+    void started();
+    void localChange();
+    void syncNow();
+
+    const QTimer& timer() const { return timer_; }
+    // What the last sync's failure said; empty after a success.
+    const QString& failure() const { return failure_; }
+
+signals:
+    void failureChanged(const QString& text);
+    // After a sync that succeeded: the pages show what it brought.
+    void synced();
+
+private:
+    void run();
+    void arm(std::chrono::milliseconds delay);
+
+    AppointmentStore& store_;
+    const Clock& clock_;
+    std::string url_;
+    TransportFactory transport_;
+    QTimer timer_;
+    QString failure_;
+    bool running_ = false;
+    bool changedMeanwhile_ = false;
+};
+
+} // namespace kelvaro

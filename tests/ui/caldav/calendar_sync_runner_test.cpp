@@ -1,0 +1,110 @@
+#include "caldav/fake_caldav_server.h"
+#include "schedule/schedule_test_support.h"
+#include "support/temp_folder.h"
+#include "ui/caldav/calendar_sync_runner.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::appointment;
+using testing::at;
+using testing::FakeCalDavServer;
+using testing::TempFolder;
+
+class FixedClock final : public Clock {
+public:
+    LocalDateTime now() const override { return {2024, 3, 1, 8, 0, 0}; }
+};
+
+struct Forward final : HttpTransport {
+    explicit Forward(FakeCalDavServer& server) : server(server) {}
+    HttpResponse send(const HttpRequest& request) override { return server.send(request); }
+    FakeCalDavServer& server;
+};
+
+class CalendarSyncRunnerTest : public ::testing::Test {
+protected:
+    CalendarSyncRunnerTest() : store_(folder_ / "sched.db"), runner_(store_, clock_) {
+        store_.load();
+        store_.add(appointment("local", "Ours", at(2024, 3, 5, 14), at(2024, 3, 5, 15)));
+        runner_.setCollection("https://dav.example/home/cal/",
+                              [this] { return std::make_unique<Forward>(server_); });
+    }
+    // Runs the event loop until the sync that is due at once has run.
+    void letTheDueSyncRun() {
+        for (int turn = 0; turn < 1000 && runner_.timer().isActive() &&
+                           runner_.timer().interval() == 0;
+             ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    TempFolder folder_;
+    FixedClock clock_;
+    FakeCalDavServer server_;
+    AppointmentStore store_;
+    CalendarSyncRunner runner_;
+};
+
+TEST_F(CalendarSyncRunnerTest, SyncsOnlyOnceTheLoopRunsThenWaitsAPeriod) {
+    QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
+    runner_.started();
+    EXPECT_TRUE(server_.requests().empty());
+    letTheDueSyncRun();
+    EXPECT_EQ(synced.count(), 1);
+    EXPECT_EQ(server_.bodies().size(), 1u);
+    EXPECT_TRUE(runner_.timer().isActive());
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::period);
+}
+
+TEST_F(CalendarSyncRunnerTest, ALocalChangeWaitsForMoreEditsButNeverPutsOffADueSync) {
+    runner_.started();
+    letTheDueSyncRun();
+    runner_.localChange();
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
+    runner_.syncNow();
+    runner_.localChange();
+    EXPECT_EQ(runner_.timer().interval(), 0);
+}
+
+TEST_F(CalendarSyncRunnerTest, AFailureIsToldOnceAndItsRecoveryOnceWithNothingLost) {
+    QSignalSpy told(&runner_, &CalendarSyncRunner::failureChanged);
+    server_.unreachableFrom = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        runner_.syncNow();
+        letTheDueSyncRun();
+    }
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_THAT(told.at(0).at(0).toString().toStdString(), ::testing::HasSubstr("Connection refused"));
+    EXPECT_TRUE(store_.syncState("local")->dirty);
+    // It keeps trying on its own.
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::period);
+
+    server_.unreachableFrom.reset();
+    runner_.syncNow();
+    letTheDueSyncRun();
+    ASSERT_EQ(told.count(), 2);
+    EXPECT_EQ(told.at(1).at(0).toString(), QString());
+    EXPECT_FALSE(store_.syncState("local")->dirty);
+}
+
+TEST_F(CalendarSyncRunnerTest, WithoutAUrlNothingIsEverScheduled) {
+    runner_.setCollection({}, {});
+    runner_.started();
+    runner_.localChange();
+    runner_.syncNow();
+    EXPECT_FALSE(runner_.timer().isActive());
+}
+
+} // namespace
+} // namespace kelvaro
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
