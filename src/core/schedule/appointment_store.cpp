@@ -644,6 +644,8 @@ std::string AppointmentStore::add(Appointment appointment) {
     index_.emplace(appointment.uid, appointments_.size());
     appointments_.push_back(appointment);
     sync_[appointment.uid] = SyncState{};
+    if (changed_)
+        changed_();
     return appointment.uid;
 }
 
@@ -666,6 +668,8 @@ void AppointmentStore::change(const Appointment& changed) {
     }
     replaceInMemory(appointment);
     sync_[appointment.uid] = state;
+    if (changed_)
+        changed_();
 }
 
 void AppointmentStore::replaceInMemory(const Appointment& appointment) {
@@ -699,6 +703,8 @@ void AppointmentStore::remove(std::string_view uid) {
         tombstones_.push_back(SyncTombstone{state.href, state.etag});
     }
     eraseFromMemory(found->second);
+    if (changed_)
+        changed_();
 }
 
 void AppointmentStore::eraseFromMemory(std::size_t position) {
@@ -793,6 +799,8 @@ ImportCounts AppointmentStore::importAppointments(std::vector<Appointment> appoi
         appointments_.push_back(std::move(appointment));
     }
     counts.added = added.size();
+    if (changed_ && counts.added > 0)
+        changed_();
     return counts;
 }
 

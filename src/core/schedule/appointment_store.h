@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,9 @@ public:
     // Everything the server knew is forgotten (another server or collection): every
     // appointment waits to go out as new, and no deletion is pending.
     void forgetServer();
+    // Called after every change of the user's above, once written (not after the sync's
+    // own): the sync goes out a little later.
+    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
     // Small values of the sync (the collection, its sync token); empty when never set.
     std::string syncValue(std::string_view name) const;
     void setSyncValue(const std::string& name, const std::string& value);
@@ -144,6 +148,7 @@ private:
     std::unordered_map<std::string, SyncState> sync_;
     std::vector<SyncTombstone> tombstones_;
     std::unordered_map<std::string, std::string> syncValues_;
+    std::function<void()> changed_;
 };
 
 // Throws an Error in plain words when the appointment may not be stored: a date that does

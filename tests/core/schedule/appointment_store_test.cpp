@@ -372,6 +372,19 @@ TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
     // Removing one that never reached a server leaves nothing to delete there.
     reopened.remove("fresh");
     EXPECT_EQ(reopened.tombstones().size(), 1u);
+
+    // Only the user's changes call for a sync; the sync's own do not.
+    int changes = 0;
+    reopened.setChangeListener([&] { ++changes; });
+    reopened.storeFromServer(appointment("theirs", "Theirs", at(2024, 9, 2, 9), at(2024, 9, 2, 10)),
+                             "https://dav.example/cal/theirs.ics", "\"9\"");
+    reopened.markSent("fresh", "https://dav.example/cal/fresh.ics", "\"3\"");
+    reopened.removeFromServer("theirs");
+    EXPECT_EQ(changes, 0);
+    reopened.add(appointment("one", "One", at(2024, 9, 3, 9), at(2024, 9, 3, 10)));
+    EXPECT_EQ(changes, 1);
+    reopened.remove("one");
+    EXPECT_EQ(changes, 2);
 }
 
 } // namespace
