@@ -49,6 +49,11 @@ void CalendarSyncRunner::run() {
     // The transport waits in an event loop, where this timer could fire again.
     if (running_ || url_.empty() || !transport_)
         return;
+    // Asked before the start-up has loaded the file: it comes back once it may have.
+    if (store_.state() == AppointmentStore::State::NotLoaded) {
+        arm(debounce);
+        return;
+    }
     running_ = true;
     changedMeanwhile_ = false;
     QString failure;

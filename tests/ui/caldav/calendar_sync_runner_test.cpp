@@ -92,6 +92,22 @@ TEST_F(CalendarSyncRunnerTest, AFailureIsToldOnceAndItsRecoveryOnceWithNothingLo
     EXPECT_FALSE(store_.syncState("local")->dirty);
 }
 
+TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
+    TempFolder folder;
+    AppointmentStore unloaded(folder / "sched.db");
+    CalendarSyncRunner runner(unloaded, clock_);
+    runner.setCollection("https://dav.example/home/cal/",
+                         [this] { return std::make_unique<Forward>(server_); });
+    QSignalSpy told(&runner, &CalendarSyncRunner::failureChanged);
+    runner.started();
+    for (int turn = 0; turn < 1000 && runner.timer().interval() == 0; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(told.count(), 0);
+    EXPECT_TRUE(runner.timer().isActive());
+    EXPECT_EQ(runner.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
+}
+
 TEST_F(CalendarSyncRunnerTest, WithoutAUrlNothingIsEverScheduled) {
     runner_.setCollection({}, {});
     runner_.started();
