@@ -7,6 +7,10 @@
 #include "core/shell/error_text.h"
 #include "core/text/file_io.h"
 #include "desk/desk_layer.h"
+#include "ui/caldav/calendar_sync_dialog.h"
+#include "ui/caldav/calendar_sync_runner.h"
+#include "ui/caldav/keychain_password.h"
+#include "ui/caldav/qt_http_transport.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/month_calendar.h"
@@ -116,6 +120,7 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
         guarded(services_.messages, [this] { essay_->composeEssay(); });
     });
     buildTray();
+    buildCalendarSync();
     about_ = new AboutDialog(services_.openUrl, this);
     about_->hide();
 
@@ -326,6 +331,66 @@ void MainForm::buildAppointmentFileActions() {
         if (!path.isEmpty())
             guarded(services_.messages, [&] { schedulePage_->exportAppointments(path); });
     });
+}
+
+// The appointments follow one calendar on a CalDAV server: File > "Calendar Sync…" sets it
+// up, "Sync Now" asks at once, and a failure shows in the tray's tooltip, never in a box.
+void MainForm::buildCalendarSync() {
+    auto* runner = new CalendarSyncRunner(workspace_.appointments(), services_.clock, this);
+    runner->setObjectName(QStringLiteral("CalendarSyncRunner"));
+    const auto configure = [this, runner] {
+        const QString url = QString::fromStdString(workspace_.settings().caldavUrl);
+        const QString user = QString::fromStdString(workspace_.settings().caldavUser);
+        runner->setCollection(url.toStdString(), [url, user] {
+            return std::make_unique<QtHttpTransport>(
+                user, readCalendarPassword(url, user).value_or(QString()));
+        });
+    };
+    workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
+    connect(runner, &CalendarSyncRunner::synced, this,
+            [this] { schedulePage_->appointmentsLoaded(); });
+    connect(runner, &CalendarSyncRunner::failureChanged, this, [this](const QString& failure) {
+        tray_->setToolTip(failure.isEmpty()
+                              ? QStringLiteral("Kelvaro")
+                              : QStringLiteral("Kelvaro\nCalendar sync failed: ") + failure);
+    });
+    // Once the loop runs the settings are read and the window is up.
+    QTimer::singleShot(0, this, [configure, runner] {
+        configure();
+        runner->started();
+    });
+
+    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
+    auto* setUp = new QAction(QStringLiteral("Calendar Sync\u2026"), this);
+    setUp->setObjectName(QStringLiteral("muCalendarSync"));
+    file->insertAction(startWithDesktop_, setUp);
+    connect(setUp, &QAction::triggered, this, [this, configure, runner] {
+        Settings& settings = workspace_.settings();
+        const QString url = QString::fromStdString(settings.caldavUrl);
+        const QString user = QString::fromStdString(settings.caldavUser);
+        CalendarSyncDialog dialog(
+            url, user, readCalendarPassword(url, user).value_or(QString()),
+            [](const QString& user, const QString& password) {
+                return std::make_unique<QtHttpTransport>(user, password);
+            },
+            this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        settings.caldavUrl = dialog.url().toStdString();
+        settings.caldavUser = dialog.user().toStdString();
+        const QString kept = writeCalendarPassword(dialog.url(), dialog.user(), dialog.password());
+        if (!kept.isEmpty())
+            services_.messages.showError(
+                QStringLiteral("The password cannot be kept in the desktop's secret store: ") +
+                kept);
+        configure();
+        runner->syncNow();
+    });
+    auto* now = new QAction(QStringLiteral("Sync &Now"), this);
+    now->setObjectName(QStringLiteral("muSyncNow"));
+    file->insertAction(startWithDesktop_, now);
+    file->insertSeparator(startWithDesktop_);
+    connect(now, &QAction::triggered, runner, &CalendarSyncRunner::syncNow);
 }
 
 void MainForm::buildTray() {

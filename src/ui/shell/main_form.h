@@ -129,6 +129,7 @@ private:
 
     void buildMenus();
     void buildAppointmentFileActions();
+    void buildCalendarSync();
     void buildTray();
     void buildPages();
     void navigate(const QString& item);
