@@ -1,0 +1,70 @@
+#include "schedule/schedule_test_support.h"
+#include "support/main_form_harness.h"
+#include "ui/caldav/calendar_sync_runner.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace kelvaro;
+
+// The calendar sync inside the main window: its menu items, its one timer fed by local
+// changes, and a failure shown in the tray's tooltip only.
+class CaldavMainFormTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theMenuOffersSetUpAndSyncNowBetweenSaveAndExit() {
+        testing::FreshHome home;
+        QVERIFY(home.isReady());
+        testing::MainFormHarness h;
+        h.form->formCreate();
+        const QList<QAction*> actions =
+            h.form->findChild<QMenu*>(QStringLiteral("muFile"))->actions();
+        const auto position = [&](const char* name) {
+            for (int i = 0; i < actions.size(); ++i)
+                if (actions[i]->objectName() == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        QVERIFY(position("muCalendarSync") > position("muSave"));
+        QCOMPARE(position("muSyncNow"), position("muCalendarSync") + 1);
+        QVERIFY(position("muSyncNow") < position("muExit"));
+        QCOMPARE(h.form->findChild<QAction*>(QStringLiteral("muCalendarSync"))->text(),
+                 QStringLiteral("Calendar Sync\u2026"));
+    }
+
+    void aServerThatCannotBeReachedIsToldInTheTooltipAndChangesStillWait() {
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closed = probe.serverPort();
+        }
+        testing::FreshHome home;
+        QVERIFY(home.isReady());
+        testing::FreshHome::settings().setValue(
+            QStringLiteral("General/CalDAV URL"),
+            QStringLiteral("http://127.0.0.1:%1/cal/").arg(closed));
+        testing::MainFormHarness h;
+        h.form->formCreate();
+        auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
+        QVERIFY(runner != nullptr);
+        QTRY_VERIFY(!runner->failure().isEmpty());
+        const QString tip = h.form->trayIcon()->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("cannot be reached")), qPrintable(tip));
+        QVERIFY(h.messages.errors.isEmpty());
+
+        h.form->workspace().appointments().add(testing::appointment(
+            "offline", "Made offline", testing::at(2026, 12, 14, 9), testing::at(2026, 12, 14, 10)));
+        QCOMPARE(runner->timer().intervalAsDuration(), CalendarSyncRunner::debounce);
+        QVERIFY(h.form->workspace().appointments().syncState("offline")->dirty);
+    }
+};
+
+QTEST_MAIN(CaldavMainFormTest)
+#include "caldav_main_form_test.moc"
