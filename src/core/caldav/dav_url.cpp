@@ -185,6 +185,10 @@ std::string canonicalPath(std::string_view path) {
                 result += static_cast<char>(std::toupper(static_cast<unsigned char>(path[i + 2])));
             }
             i += 2;
+        } else if (path[i] == '%') {
+            // A "%" that starts no escape is escaped itself, or with what follows it could
+            // read as one the next time.
+            result += "%25";
         } else {
             result += path[i];
         }

@@ -61,7 +61,11 @@ TEST(CanonicalPath, GivesOneSpellingForEveryEscapingOfTheSamePath) {
     EXPECT_EQ(canonicalPath("/cal/a%40b%2ecom.ics"), canonicalPath("/cal/a@b.com.ics"));
     EXPECT_EQ(canonicalPath("/cal/a%2fb"), "/cal/a%2Fb"); // an escaped "/" stays one
     EXPECT_NE(canonicalPath("/cal/a%2Fb"), canonicalPath("/cal/a/b"));
-    EXPECT_EQ(canonicalPath("/cal/%zz%4"), "/cal/%zz%4");
+    EXPECT_EQ(canonicalPath("/cal/%zz%4"), "/cal/%25zz%254");
+    // A stray "%" before an escape must not make a new escape once that one is decoded.
+    EXPECT_EQ(canonicalPath("/cal/%%41b"), "/cal/%25Ab");
+    for (const char* path : {"/cal/%%41b", "/cal/%2541", "/cal/%%%414142", "/a%2f%2F%"})
+        EXPECT_EQ(canonicalPath(canonicalPath(path)), canonicalPath(path)) << path;
 }
 
 TEST(PathSegment, KeepsAUidInOneSegmentThatReadsBackAsTheUid) {
