@@ -18,11 +18,20 @@ std::string escapedXml(std::string_view text) {
     std::string result;
     for (const char c : text) {
         switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        default: result += c;
+        case '&':
+            result += "&amp;";
+            break;
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '"':
+            result += "&quot;";
+            break;
+        default:
+            result += c;
         }
     }
     return result;
@@ -44,18 +53,30 @@ bool success(int status) {
 
 std::string reasonOf(int status) {
     switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 412: return "Precondition Failed";
-    case 415: return "Unsupported Media Type";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 412:
+        return "Precondition Failed";
+    case 415:
+        return "Unsupported Media Type";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "";
     }
 }
 
@@ -86,17 +107,15 @@ Multistatus multistatusOf(const HttpRequest& request, const HttpResponse& respon
 }
 
 HttpRequest propfind(const DavUrl& url, const char* depth) {
-    return HttpRequest{"PROPFIND",
-                       url.text(),
-                       {{"Depth", depth}, {"Content-Type", xmlType}},
-                       propfindBody};
+    return HttpRequest{
+        "PROPFIND", url.text(), {{"Depth", depth}, {"Content-Type", xmlType}}, propfindBody};
 }
 
 DavUrl resolvedOnSameServer(const DavUrl& base, std::string_view href) {
     const auto resolved = base.resolve(href);
     if (!resolved || !resolved->sameOrigin(base))
-        throw Error("The calendar server at " + base.text() + " pointed to \"" +
-                    std::string(href) + "\", which is not on the same server; it is not followed");
+        throw Error("The calendar server at " + base.text() + " pointed to \"" + std::string(href) +
+                    "\", which is not on the same server; it is not followed");
     return *resolved;
 }
 
@@ -113,9 +132,9 @@ CalendarCollection collectionOf(const DavUrl& url, const DavResponse& response) 
     // Members are named relative to the collection, so its path must end in "/".
     if (directory.path.find('?') == std::string::npos && !directory.path.ends_with('/'))
         directory.path += '/';
-    return CalendarCollection{
-        directory, response.displayName,
-        std::find(reports.begin(), reports.end(), "sync-collection") != reports.end()};
+    return CalendarCollection{directory, response.displayName,
+                              std::find(reports.begin(), reports.end(), "sync-collection") !=
+                                  reports.end()};
 }
 
 // The response about the URL itself: the one whose href is it, else the first.
@@ -259,10 +278,8 @@ std::vector<ResourceBody> CalDavClient::fetch(const std::vector<std::string>& hr
             if (const auto url = DavUrl::parse(hrefs[i]))
                 body += "  <d:href>" + escapedXml(url->path) + "</d:href>\n";
         body += "</c:calendar-multiget>\n";
-        const HttpRequest request{"REPORT",
-                                  collection_.url.text(),
-                                  {{"Depth", "1"}, {"Content-Type", xmlType}},
-                                  body};
+        const HttpRequest request{
+            "REPORT", collection_.url.text(), {{"Depth", "1"}, {"Content-Type", xmlType}}, body};
         for (const DavResponse& response : multistatusOf(request, send(request)).responses) {
             const auto href = member(response.href);
             if (!href || response.status == 404 ||
@@ -286,11 +303,10 @@ std::optional<ResourceBody> CalDavClient::get(const std::string& href) {
     return ResourceBody{href, response.header("ETag"), response.body};
 }
 
-CalDavClient::PutResult CalDavClient::put(const std::string& href,
-                                          const std::string& calendarData,
+CalDavClient::PutResult CalDavClient::put(const std::string& href, const std::string& calendarData,
                                           const std::string& etag) {
-    HttpRequest request{"PUT", href, {{"Content-Type", "text/calendar; charset=utf-8"}},
-                        calendarData};
+    HttpRequest request{
+        "PUT", href, {{"Content-Type", "text/calendar; charset=utf-8"}}, calendarData};
     if (etag.empty())
         request.headers.emplace_back("If-None-Match", "*");
     else

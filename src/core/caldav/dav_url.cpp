@@ -22,9 +22,8 @@ std::string lowered(std::string_view text) {
 // Spaces and control characters are never part of a URL; one that has them is refused
 // rather than guessed at.
 bool clean(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-    });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 int defaultPort(std::string_view scheme) {
@@ -65,8 +64,8 @@ std::string withoutDotSegments(std::string_view path) {
 }
 
 bool unreserved(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 int hexValue(char c) {
@@ -125,8 +124,7 @@ std::optional<DavUrl> DavUrl::parse(std::string_view text) {
     if (!port.empty()) {
         int value = 0;
         const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (error != std::errc() || end != port.data() + port.size() || value < 1 ||
-            value > 65535)
+        if (error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
             return std::nullopt;
         url.port = value;
     }
@@ -173,10 +171,11 @@ std::string canonicalPath(std::string_view path) {
     static constexpr std::string_view plain = "!$&'()*+,;=:@";
     std::string result;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool escape = path[i] == '%' && i + 2 < path.size() &&
-                            hexValue(path[i + 1]) >= 0 && hexValue(path[i + 2]) >= 0;
+        const bool escape = path[i] == '%' && i + 2 < path.size() && hexValue(path[i + 1]) >= 0 &&
+                            hexValue(path[i + 2]) >= 0;
         if (escape) {
-            const char decoded = static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
+            const char decoded =
+                static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
             if (unreserved(decoded) || plain.find(decoded) != std::string_view::npos) {
                 result += decoded;
             } else {

@@ -7,7 +7,9 @@ namespace kelvaro {
 std::string HttpResponse::header(std::string_view name) const {
     const auto same = [&](const std::string& other) {
         return std::equal(other.begin(), other.end(), name.begin(), name.end(), [](char a, char b) {
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+            const auto lower = [](char c) {
+                return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            };
             return lower(a) == lower(b);
         });
     };

@@ -19,8 +19,8 @@ struct DavResponse {
     bool collection = false;
     bool calendar = false;
     std::string displayName;
-    std::string currentUserPrincipal; // an href
-    std::string calendarHomeSet;      // an href
+    std::string currentUserPrincipal;             // an href
+    std::string calendarHomeSet;                  // an href
     std::vector<std::string> supportedReports;    // local names: "sync-collection", ...
     std::vector<std::string> componentsSupported; // "VEVENT", ...
     std::string syncToken;

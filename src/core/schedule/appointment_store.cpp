@@ -589,7 +589,8 @@ void AppointmentStore::readAll(ScheduleDatabase& database) {
     ScheduleStatement states = database.prepare("SELECT uid, href, etag, dirty FROM sync_state");
     while (states.step())
         if (index.contains(states.text(0)))
-            sync[states.text(0)] = SyncState{states.text(1), states.text(2), states.integer(3) != 0};
+            sync[states.text(0)] =
+                SyncState{states.text(1), states.text(2), states.integer(3) != 0};
     // An appointment the sync has never seen is waiting to go out.
     for (const Appointment& appointment : read)
         sync.try_emplace(appointment.uid);
@@ -688,8 +689,7 @@ void AppointmentStore::remove(std::string_view uid) {
         deleteAppointment(*database_, uid);
         deleteSyncState(*database_, uid);
         if (onServer)
-            database_
-                ->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
+            database_->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
                 .bind(1, state.href)
                 .bind(2, state.etag)
                 .run();

@@ -71,8 +71,8 @@ void CalendarSyncDialog::testConnection() {
         const CalendarCollection found = CalDavClient::discover(*transport, url().toStdString());
         const QString name = found.displayName.empty()
                                  ? QString()
-                                 : QStringLiteral(" \"") + QString::fromStdString(found.displayName) +
-                                       QLatin1Char('"');
+                                 : QStringLiteral(" \"") +
+                                       QString::fromStdString(found.displayName) + QLatin1Char('"');
         status_->setText(QStringLiteral("Connected: the calendar") + name + QStringLiteral(" at ") +
                          QString::fromStdString(found.url.text()) + QLatin1Char('.'));
     } catch (const Error& e) {

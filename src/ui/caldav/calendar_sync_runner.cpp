@@ -5,8 +5,7 @@
 
 namespace kelvaro {
 
-CalendarSyncRunner::CalendarSyncRunner(AppointmentStore& store, const Clock& clock,
-                                       QObject* parent)
+CalendarSyncRunner::CalendarSyncRunner(AppointmentStore& store, const Clock& clock, QObject* parent)
     : QObject(parent), store_(store), clock_(clock) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CalendarSyncRunner::run);

@@ -52,8 +52,7 @@ std::string describe(TransportError::Kind kind, const QUrl& url, const QString& 
     case TransportError::Kind::Timeout:
         return "The calendar server " + host + " did not answer in time";
     case TransportError::Kind::Unreachable:
-        return "The calendar server " + host + " cannot be reached (" + detail.toStdString() +
-               ")";
+        return "The calendar server " + host + " cannot be reached (" + detail.toStdString() + ")";
     case TransportError::Kind::Other:
         break;
     }
@@ -62,8 +61,7 @@ std::string describe(TransportError::Kind kind, const QUrl& url, const QString& 
 
 } // namespace
 
-QtHttpTransport::QtHttpTransport(QString user, QString password,
-                                 std::chrono::milliseconds timeout)
+QtHttpTransport::QtHttpTransport(QString user, QString password, std::chrono::milliseconds timeout)
     : user_(std::move(user)), password_(std::move(password)), timeout_(timeout) {
     // A redirect to another server must not take the credentials or the calendar there.
     manager_.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -83,23 +81,22 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
                             QHostAddress(url.host()).isLoopback();
     if (privateWay && !user_.isEmpty())
         networkRequest.setRawHeader(
-            "Authorization",
-            "Basic " + (user_ + QLatin1Char(':') + password_).toUtf8().toBase64());
+            "Authorization", "Basic " + (user_ + QLatin1Char(':') + password_).toUtf8().toBase64());
 
     std::unique_ptr<QNetworkReply> reply(
         manager_.sendCustomRequest(networkRequest, bytesOf(request.method), bytesOf(request.body)));
     // Asked a second time for the same reply, the credentials were refused: answering again
     // would only repeat the refusal, so the 401 comes back to the caller.
     bool offered = false;
-    const QMetaObject::Connection authentication = QObject::connect(
-        &manager_, &QNetworkAccessManager::authenticationRequired,
-        [&](QNetworkReply* asking, QAuthenticator* authenticator) {
-            if (asking != reply.get() || offered || user_.isEmpty())
-                return;
-            offered = true;
-            authenticator->setUser(user_);
-            authenticator->setPassword(password_);
-        });
+    const QMetaObject::Connection authentication =
+        QObject::connect(&manager_, &QNetworkAccessManager::authenticationRequired,
+                         [&](QNetworkReply* asking, QAuthenticator* authenticator) {
+                             if (asking != reply.get() || offered || user_.isEmpty())
+                                 return;
+                             offered = true;
+                             authenticator->setUser(user_);
+                             authenticator->setPassword(password_);
+                         });
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

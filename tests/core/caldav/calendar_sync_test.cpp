@@ -15,10 +15,10 @@
 namespace kelvaro {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::appointment;
 using testing::at;
 using testing::FakeCalDavServer;
+using ::testing::HasSubstr;
 using testing::TempFolder;
 
 constexpr const char* calendarUrl = "https://dav.example/home/cal/";
@@ -122,8 +122,9 @@ TEST_P(CalendarSync, AChangeOnBothSidesKeepsTheirsAsItIsAndOursAsAConflictCopy) 
     EXPECT_EQ(sync().conflicts, 1u);
     EXPECT_EQ(*store_->find("local"), theirs);
     ASSERT_EQ(store_->appointments().size(), 3u);
-    const auto copy = std::find_if(store_->appointments().begin(), store_->appointments().end(),
-                                   [](const Appointment& a) { return a.subject == "Ours (conflict)"; });
+    const auto copy =
+        std::find_if(store_->appointments().begin(), store_->appointments().end(),
+                     [](const Appointment& a) { return a.subject == "Ours (conflict)"; });
     ASSERT_NE(copy, store_->appointments().end());
     Appointment expectedCopy = ours;
     expectedCopy.uid = copy->uid;
@@ -195,9 +196,10 @@ TEST_P(CalendarSync, AChangeAgainstADeletionKeepsTheChangeOnBothSides) {
 }
 
 TEST_P(CalendarSync, ARecurringSeriesWithExceptionsGoesToAnotherDeviceUnchanged) {
-    Appointment series = appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
-                                     // In libical's order of the parts, as a server's copy comes back.
-                                     "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
+    Appointment series =
+        appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
+                    // In libical's order of the parts, as a server's copy comes back.
+                    "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
     series.reminder = true;
     series.reminderMinutes = 10;
     series.deletedOccurrences = {at(2024, 3, 11, 9)};
@@ -222,17 +224,18 @@ TEST_P(CalendarSync, ARecurringSeriesWithExceptionsGoesToAnotherDeviceUnchanged)
 }
 
 TEST_P(CalendarSync, AnotherProgramsSeriesWithAnOverrideAndAnAlarmIsReadWhole) {
-    server_.putElsewhere("other.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\n"
-                                      "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
-                                      "DTSTART:20240401T100000\r\nDTEND:20240401T110000\r\n"
-                                      "SUMMARY:Course\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
-                                      "EXDATE:20240402T100000\r\n"
-                                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
-                                      "TRIGGER:-PT20M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
-                                      "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
-                                      "RECURRENCE-ID:20240404T100000\r\n"
-                                      "DTSTART:20240404T150000\r\nDTEND:20240404T160000\r\n"
-                                      "SUMMARY:Course, afternoon\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    server_.putElsewhere("other.ics",
+                         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\n"
+                         "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
+                         "DTSTART:20240401T100000\r\nDTEND:20240401T110000\r\n"
+                         "SUMMARY:Course\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                         "EXDATE:20240402T100000\r\n"
+                         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\n"
+                         "TRIGGER:-PT20M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+                         "BEGIN:VEVENT\r\nUID:other-series\r\nDTSTAMP:20240101T000000Z\r\n"
+                         "RECURRENCE-ID:20240404T100000\r\n"
+                         "DTSTART:20240404T150000\r\nDTEND:20240404T160000\r\n"
+                         "SUMMARY:Course, afternoon\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(sync().received, 1u);
     const Appointment* series = store_->find("other-series");
     ASSERT_NE(series, nullptr);
@@ -308,8 +311,8 @@ TEST_P(CalendarSync, AnUnreachableServerAtAnyStepLosesNothingAndTheQueueGoesOutL
         const Appointment added =
             appointment("added", "Added offline", at(2024, 3, 6, 8), at(2024, 3, 6, 9));
         store->add(added);
-        Appointment theirs = appointment("new-there", "New there", at(2024, 3, 7, 8),
-                                         at(2024, 3, 7, 9));
+        Appointment theirs =
+            appointment("new-there", "New there", at(2024, 3, 7, 8), at(2024, 3, 7, 9));
         server.putElsewhere("new-there.ics", icsOf(theirs));
 
         server.unreachableFrom = server.requests().size() + cut;
@@ -409,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "did not accept the user name or password (401 Unauthorized)"},
         Discovery{"NotAWebAddress", "dav.example/home/cal/", nullptr,
                   "is not an http or https address"},
-        Discovery{"Unreachable", calendarUrl,
-                  [](FakeCalDavServer& s) { s.unreachableFrom = 0; }, "Connection refused"}),
+        Discovery{"Unreachable", calendarUrl, [](FakeCalDavServer& s) { s.unreachableFrom = 0; },
+                  "Connection refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

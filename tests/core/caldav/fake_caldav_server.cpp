@@ -37,8 +37,7 @@ std::string unescaped(std::string text) {
 std::vector<std::string> between(const std::string& body, const std::string& name) {
     std::vector<std::string> found;
     const std::string open = "<d:" + name + ">", close = "</d:" + name + ">";
-    for (std::size_t at = body.find(open); at != std::string::npos;
-         at = body.find(open, at + 1)) {
+    for (std::size_t at = body.find(open); at != std::string::npos; at = body.find(open, at + 1)) {
         const std::size_t end = body.find(close, at);
         found.push_back(unescaped(body.substr(at + open.size(), end - at - open.size())));
     }
@@ -118,8 +117,8 @@ std::map<std::string, std::string> FakeCalDavServer::bodies() const {
 }
 
 std::size_t FakeCalDavServer::count(const std::string& method, const std::string& bodyPart) const {
-    return static_cast<std::size_t>(std::count_if(
-        requests_.begin(), requests_.end(), [&](const HttpRequest& request) {
+    return static_cast<std::size_t>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const HttpRequest& request) {
             return request.method == method &&
                    (bodyPart.empty() || request.body.find(bodyPart) != std::string::npos);
         }));
@@ -138,12 +137,13 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
     if (request.method == "PROPFIND") {
         if (path == "/")
             return xml(multistatus(response(
-                "/", "<resourcetype><collection/></resourcetype>"
-                     "<current-user-principal><href>/principals/me/</href></current-user-principal>")));
+                "/",
+                "<resourcetype><collection/></resourcetype>"
+                "<current-user-principal><href>/principals/me/</href></current-user-principal>")));
         if (path == "/principals/me/")
-            return xml(multistatus(response(
-                path, "<resourcetype><collection/><principal/></resourcetype>"
-                      "<C:calendar-home-set><href>/home/</href></C:calendar-home-set>")));
+            return xml(multistatus(
+                response(path, "<resourcetype><collection/><principal/></resourcetype>"
+                               "<C:calendar-home-set><href>/home/</href></C:calendar-home-set>")));
         const std::string reports =
             std::string("<supported-report-set>") +
             (offersSyncCollection
@@ -158,13 +158,13 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
             "</C:supported-calendar-component-set>" +
             reports;
         if (path == "/home/")
-            return xml(multistatus(
-                response("/home/", "<resourcetype><collection/></resourcetype>") +
-                response("/home/tasks/",
-                         "<resourcetype><collection/><C:calendar/></resourcetype>"
-                         "<C:supported-calendar-component-set><C:comp name=\"VTODO\"/>"
-                         "</C:supported-calendar-component-set>") +
-                response(collection, calendarProps)));
+            return xml(
+                multistatus(response("/home/", "<resourcetype><collection/></resourcetype>") +
+                            response("/home/tasks/",
+                                     "<resourcetype><collection/><C:calendar/></resourcetype>"
+                                     "<C:supported-calendar-component-set><C:comp name=\"VTODO\"/>"
+                                     "</C:supported-calendar-component-set>") +
+                            response(collection, calendarProps)));
         if (path == collection)
             return xml(multistatus(response(collection, calendarProps)));
         return HttpResponse{404, {}, {}};
@@ -177,9 +177,9 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
             const std::string token = between(request.body, "sync-token").at(0);
             std::size_t since = 0;
             if (!token.empty()) {
-                if (token.rfind("tok-", 0) != 0 ||
-                    std::stoul(token.substr(4)) > changeLog_.size())
-                    return HttpResponse{403, {}, "<error xmlns=\"DAV:\"><valid-sync-token/></error>"};
+                if (token.rfind("tok-", 0) != 0 || std::stoul(token.substr(4)) > changeLog_.size())
+                    return HttpResponse{
+                        403, {}, "<error xmlns=\"DAV:\"><valid-sync-token/></error>"};
                 since = std::stoul(token.substr(4));
             }
             std::vector<std::string> paths;
@@ -217,12 +217,12 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
             std::string body;
             for (const std::string& member : between(request.body, "href")) {
                 const auto found = resources_.find(member);
-                body += found == resources_.end()
-                            ? missing(member)
-                            : response(member, "<getetag>" + found->second.etag +
-                                                   "</getetag><C:calendar-data>" +
-                                                   escaped(found->second.body) +
-                                                   "</C:calendar-data>");
+                body +=
+                    found == resources_.end()
+                        ? missing(member)
+                        : response(member, "<getetag>" + found->second.etag +
+                                               "</getetag><C:calendar-data>" +
+                                               escaped(found->second.body) + "</C:calendar-data>");
             }
             return xml(multistatus(body));
         }

@@ -97,12 +97,13 @@ TEST_P(UnusableAnswer, IsReportedInPlainWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableAnswer,
-    ::testing::Values(
-        BadAnswer{"Empty", "", "not readable XML"},
-        BadAnswer{"HtmlErrorPage", "<html><body>Bad gateway</body></html>", "not a WebDAV multistatus"},
-        BadAnswer{"Truncated", "<d:multistatus xmlns:d=\"DAV:\"><d:response>", "not readable XML"},
-        BadAnswer{"RightNameWrongNamespace", "<multistatus xmlns=\"urn:other\"/>",
-                  "not a WebDAV multistatus"}),
+    ::testing::Values(BadAnswer{"Empty", "", "not readable XML"},
+                      BadAnswer{"HtmlErrorPage", "<html><body>Bad gateway</body></html>",
+                                "not a WebDAV multistatus"},
+                      BadAnswer{"Truncated", "<d:multistatus xmlns:d=\"DAV:\"><d:response>",
+                                "not readable XML"},
+                      BadAnswer{"RightNameWrongNamespace", "<multistatus xmlns=\"urn:other\"/>",
+                                "not a WebDAV multistatus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An answer must not make us read a file or another URL through an entity.

@@ -55,12 +55,14 @@ private slots:
         QVERIFY(runner != nullptr);
         QTRY_VERIFY(!runner->failure().isEmpty());
         const QString tip = h.form->trayIcon()->toolTip();
-        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")), qPrintable(tip));
+        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
+                 qPrintable(tip));
         QVERIFY2(tip.contains(QStringLiteral("cannot be reached")), qPrintable(tip));
         QVERIFY(h.messages.errors.isEmpty());
 
-        h.form->workspace().appointments().add(testing::appointment(
-            "offline", "Made offline", testing::at(2026, 12, 14, 9), testing::at(2026, 12, 14, 10)));
+        h.form->workspace().appointments().add(testing::appointment("offline", "Made offline",
+                                                                    testing::at(2026, 12, 14, 9),
+                                                                    testing::at(2026, 12, 14, 10)));
         QCOMPARE(runner->timer().intervalAsDuration(), CalendarSyncRunner::debounce);
         QVERIFY(h.form->workspace().appointments().syncState("offline")->dirty);
     }

@@ -69,7 +69,8 @@ private slots:
                 return std::make_unique<Forward>(server);
             });
         dialog.findChild<QLineEdit*>(QStringLiteral("CalDavUrlEdit"))->setText(url);
-        dialog.findChild<QLineEdit*>(QStringLiteral("CalDavUserEdit"))->setText(QStringLiteral(" anna "));
+        dialog.findChild<QLineEdit*>(QStringLiteral("CalDavUserEdit"))
+            ->setText(QStringLiteral(" anna "));
         auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("CalDavPasswordEdit"));
         password->setText(QStringLiteral("s3cret "));
         QCOMPARE(password->echoMode(), QLineEdit::Password);

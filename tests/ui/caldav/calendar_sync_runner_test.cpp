@@ -37,9 +37,8 @@ protected:
     }
     // Runs the event loop until the sync that is due at once has run.
     void letTheDueSyncRun() {
-        for (int turn = 0; turn < 1000 && runner_.timer().isActive() &&
-                           runner_.timer().interval() == 0;
-             ++turn)
+        for (int turn = 0;
+             turn < 1000 && runner_.timer().isActive() && runner_.timer().interval() == 0; ++turn)
             QCoreApplication::processEvents();
     }
 
@@ -79,7 +78,8 @@ TEST_F(CalendarSyncRunnerTest, AFailureIsToldOnceAndItsRecoveryOnceWithNothingLo
         letTheDueSyncRun();
     }
     ASSERT_EQ(told.count(), 1);
-    EXPECT_THAT(told.at(0).at(0).toString().toStdString(), ::testing::HasSubstr("Connection refused"));
+    EXPECT_THAT(told.at(0).at(0).toString().toStdString(),
+                ::testing::HasSubstr("Connection refused"));
     EXPECT_TRUE(store_.syncState("local")->dirty);
     // It keeps trying on its own.
     EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::period);

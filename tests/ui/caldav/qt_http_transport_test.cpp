@@ -58,8 +58,9 @@ private:
 };
 
 QByteArray reply(const QByteArray& statusLine, const QByteArray& headers, const QByteArray& body) {
-    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
 }
 
 TEST(QtHttpTransport, SendsTheMethodHeadersAndBodyAndReturnsTheWholeAnswer) {
@@ -68,9 +69,11 @@ TEST(QtHttpTransport, SendsTheMethodHeadersAndBodyAndReturnsTheWholeAnswer) {
                      "<multistatus xmlns=\"DAV:\"/>");
     });
     QtHttpTransport transport({}, {});
-    const HttpResponse response = transport.send(
-        HttpRequest{"REPORT", server.url(), {{"Depth", "1"}, {"Content-Type", "application/xml"}},
-                    "<sync-collection/>"});
+    const HttpResponse response =
+        transport.send(HttpRequest{"REPORT",
+                                   server.url(),
+                                   {{"Depth", "1"}, {"Content-Type", "application/xml"}},
+                                   "<sync-collection/>"});
     EXPECT_EQ(response.status, 207);
     EXPECT_EQ(response.header("etag"), "\"7\"");
     EXPECT_EQ(response.body, "<multistatus xmlns=\"DAV:\"/>");
@@ -132,8 +135,8 @@ TEST(QtHttpTransport, ReportsAClosedPortAsUnreachable) {
     }
     QtHttpTransport transport({}, {});
     try {
-        transport.send(HttpRequest{"PROPFIND", "http://127.0.0.1:" + std::to_string(port) + "/",
-                                   {}, {}});
+        transport.send(
+            HttpRequest{"PROPFIND", "http://127.0.0.1:" + std::to_string(port) + "/", {}, {}});
         FAIL() << "no error";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.kind(), TransportError::Kind::Unreachable);

@@ -90,11 +90,11 @@ TEST_F(RadicaleSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict) 
     const HttpResponse principal =
         transport.send(HttpRequest{"PROPFIND", url("/anna/"), {{"Depth", "0"}}, {}});
     ASSERT_EQ(principal.status, 207) << principal.body;
-    const HttpResponse made = transport.send(HttpRequest{
-        "MKCALENDAR",
-        url("/anna/work/"),
-        {{"Content-Type", "application/xml; charset=utf-8"}},
-        R"(<?xml version="1.0" encoding="utf-8"?>
+    const HttpResponse made =
+        transport.send(HttpRequest{"MKCALENDAR",
+                                   url("/anna/work/"),
+                                   {{"Content-Type", "application/xml; charset=utf-8"}},
+                                   R"(<?xml version="1.0" encoding="utf-8"?>
 <C:mkcalendar xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:set><D:prop>
 <D:displayname>Work</D:displayname><C:supported-calendar-component-set><C:comp name="VEVENT"/>
 </C:supported-calendar-component-set></D:prop></D:set></C:mkcalendar>)"});
@@ -136,8 +136,10 @@ TEST_F(RadicaleSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict) 
 
     EXPECT_EQ(*a.find("series"), fromB);
     EXPECT_EQ(a.appointments().size(), 2u);
-    EXPECT_TRUE(std::any_of(a.appointments().begin(), a.appointments().end(),
-                            [](const Appointment& x) { return x.subject == "Standup, from A (conflict)"; }));
+    EXPECT_TRUE(
+        std::any_of(a.appointments().begin(), a.appointments().end(), [](const Appointment& x) {
+            return x.subject == "Standup, from A (conflict)";
+        }));
     EXPECT_EQ(sortedByUid(b.appointments()), sortedByUid(a.appointments()));
 }
 
