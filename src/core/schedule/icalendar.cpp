@@ -375,8 +375,14 @@ void readCalendar(icalcomponent* calendar, std::vector<Appointment>& appointment
             owner.deletedOccurrences.push_back(at);
             continue;
         }
+        // An occurrence's own event stands for the whole occurrence: a location, message or
+        // label it does not give is none, not the series' (an emptied one would come back).
+        AppointmentFields inherited = owner;
+        inherited.location.clear();
+        inherited.message.clear();
+        inherited.label = 0;
         owner.movedOccurrences.push_back(MovedOccurrence{
-            at, fieldsOf(parsed.event, calendar, owner, parsed.start, parsed.allDay)});
+            at, fieldsOf(parsed.event, calendar, inherited, parsed.start, parsed.allDay)});
     }
 }
 

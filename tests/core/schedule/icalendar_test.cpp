@@ -156,6 +156,10 @@ std::vector<Appointment> variety() {
     moved.fields.subject = "Team review (moved)";
     moved.fields.showTimeAs = ShowTimeAs::OutOfOffice;
     moved.fields.reminder = false;
+    // Emptied for this occurrence: must not come back as the series' values.
+    moved.fields.location.clear();
+    moved.fields.message.clear();
+    moved.fields.label = 0;
     series.movedOccurrences = {moved};
 
     Appointment holiday = appointment("holiday", "Holiday", at(2024, 7, 1), at(2024, 7, 15));
