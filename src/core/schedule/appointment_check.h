@@ -1,0 +1,17 @@
+#pragma once
+
+// Internal to the appointments store: what it checks and tidies in every appointment it is
+// given (the public check is checkAppointment in appointment_store.h).
+
+#include "core/schedule/appointment.h"
+
+#include <string>
+
+namespace kelvaro::detail {
+
+// Times to the minute: seconds are dropped from every time an appointment holds.
+Appointment normalised(Appointment appointment);
+// "The appointment \"<subject>\"", or "The appointment" without a subject, for messages.
+std::string describe(const Appointment& appointment);
+
+} // namespace kelvaro::detail
