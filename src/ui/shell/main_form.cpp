@@ -7,10 +7,7 @@
 #include "core/shell/error_text.h"
 #include "core/text/file_io.h"
 #include "desk/desk_layer.h"
-#include "ui/caldav/calendar_sync_dialog.h"
 #include "ui/caldav/calendar_sync_runner.h"
-#include "ui/caldav/keychain_password.h"
-#include "ui/caldav/qt_http_transport.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/month_calendar.h"
@@ -23,7 +20,6 @@
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/shell/refresh_after.h"
@@ -33,7 +29,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -278,141 +273,6 @@ void MainForm::navigate(const QString& item) {
     });
 }
 
-void MainForm::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("muMainMenu"));
-
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("muFile"));
-    QAction* save = file->addAction(QStringLiteral("&Save"), this, &MainForm::muSaveClick);
-    save->setObjectName(QStringLiteral("muSave"));
-    // One action in both menus, so the tick is the same wherever it is looked at.
-    startWithDesktop_ = new QAction(QStringLiteral("Start with the Desktop"), this);
-    startWithDesktop_->setObjectName(QStringLiteral("muStartWithDesktop"));
-    startWithDesktop_->setCheckable(true);
-    connect(startWithDesktop_, &QAction::triggered, this, &MainForm::startWithDesktopClick);
-    connect(file, &QMenu::aboutToShow, this, &MainForm::syncStartWithDesktop);
-    file->addAction(startWithDesktop_);
-    file->addSeparator();
-    QAction* exit = file->addAction(QStringLiteral("&Exit"), this, &MainForm::muExitClick);
-    exit->setObjectName(QStringLiteral("muExit"));
-
-    desktopMenu_ = bar->addMenu(QStringLiteral("&Desktop"));
-    desktopMenu_->setObjectName(QStringLiteral("muDesktop"));
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("muHelp"));
-    QAction* about = help->addAction(QStringLiteral("&About"), this, &MainForm::muAboutClick);
-    about->setObjectName(QStringLiteral("muAbout"));
-}
-
-// iCalendar files carry appointments to and from other calendars.
-void MainForm::buildAppointmentFileActions() {
-    // After Save, before the program's own items and Exit.
-    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
-    const QString filter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
-    auto* import = new QAction(QStringLiteral("Import Appointments\u2026"), this);
-    file->insertAction(startWithDesktop_, import);
-    import->setObjectName(QStringLiteral("muImportAppointments"));
-    connect(import, &QAction::triggered, this, [this, filter] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Import Appointments"), QString(), filter);
-        if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage_->importAppointments(path); });
-    });
-    auto* exportTo = new QAction(QStringLiteral("Export Appointments\u2026"), this);
-    file->insertAction(startWithDesktop_, exportTo);
-    file->insertSeparator(startWithDesktop_);
-    exportTo->setObjectName(QStringLiteral("muExportAppointments"));
-    connect(exportTo, &QAction::triggered, this, [this, filter] {
-        const QString path =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Export Appointments"),
-                                         QStringLiteral("appointments.ics"), filter);
-        if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage_->exportAppointments(path); });
-    });
-}
-
-// The appointments follow one calendar on a CalDAV server: File > "Calendar Sync…" sets it
-// up, "Sync Now" asks at once, and a failure shows in the tray's tooltip, never in a box.
-void MainForm::buildCalendarSync() {
-    auto* runner = new CalendarSyncRunner(workspace_.appointments(), services_.clock, this);
-    runner->setObjectName(QStringLiteral("CalendarSyncRunner"));
-    const auto configure = [this, runner] {
-        const QString url = QString::fromStdString(workspace_.settings().caldavUrl);
-        const QString user = QString::fromStdString(workspace_.settings().caldavUser);
-        runner->setCollection(url.toStdString(), [url, user] {
-            return std::make_unique<QtHttpTransport>(
-                user, readCalendarPassword(url, user).value_or(QString()));
-        });
-    };
-    workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
-    connect(runner, &CalendarSyncRunner::synced, this,
-            [this] { schedulePage_->appointmentsLoaded(); });
-    connect(runner, &CalendarSyncRunner::failureChanged, this, [this](const QString& failure) {
-        tray_->setToolTip(failure.isEmpty()
-                              ? QStringLiteral("Kelvaro")
-                              : QStringLiteral("Kelvaro\nCalendar sync failed: ") + failure);
-    });
-    // Once the loop runs the settings are read and the window is up.
-    QTimer::singleShot(0, this, [configure, runner] {
-        configure();
-        runner->started();
-    });
-
-    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
-    auto* setUp = new QAction(QStringLiteral("Calendar Sync\u2026"), this);
-    setUp->setObjectName(QStringLiteral("muCalendarSync"));
-    file->insertAction(startWithDesktop_, setUp);
-    connect(setUp, &QAction::triggered, this, [this, configure, runner] {
-        Settings& settings = workspace_.settings();
-        const QString url = QString::fromStdString(settings.caldavUrl);
-        const QString user = QString::fromStdString(settings.caldavUser);
-        CalendarSyncDialog dialog(
-            url, user, readCalendarPassword(url, user).value_or(QString()),
-            [](const QString& user, const QString& password) {
-                return std::make_unique<QtHttpTransport>(user, password);
-            },
-            this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        settings.caldavUrl = dialog.url().toStdString();
-        settings.caldavUser = dialog.user().toStdString();
-        const QString kept = writeCalendarPassword(dialog.url(), dialog.user(), dialog.password());
-        if (!kept.isEmpty())
-            services_.messages.showError(
-                QStringLiteral("The password cannot be kept in the desktop's secret store: ") +
-                kept);
-        configure();
-        runner->syncNow();
-    });
-    auto* now = new QAction(QStringLiteral("Sync &Now"), this);
-    now->setObjectName(QStringLiteral("muSyncNow"));
-    file->insertAction(startWithDesktop_, now);
-    file->insertSeparator(startWithDesktop_);
-    connect(now, &QAction::triggered, runner, &CalendarSyncRunner::syncNow);
-}
-
-void MainForm::buildTray() {
-    tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/kelvaro.svg")), this);
-    tray_->setObjectName(QStringLiteral("TrayIcon"));
-    tray_->setToolTip(QStringLiteral("Kelvaro"));
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("TrayPopupMenu"));
-    menu->addAction(QStringLiteral("&Show Kelvaro"), this, &MainForm::pmShowUIClick)
-        ->setObjectName(QStringLiteral("pmShowUI"));
-    menu->addAction(startWithDesktop_);
-    connect(menu, &QMenu::aboutToShow, this, &MainForm::syncStartWithDesktop);
-    menu->addAction(QStringLiteral("&Exit Kelvaro"), this, &MainForm::pmExitKelvaroClick)
-        ->setObjectName(QStringLiteral("pmExitKelvaro"));
-    tray_->setContextMenu(menu);
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::Trigger)
-                    pmShowUIClick();
-            });
-}
-
 QStringList MainForm::names(const StepSequence& steps) {
     QStringList result;
     for (const auto& name : steps.names())
@@ -594,14 +454,6 @@ QString MainForm::lunarTodayText() const {
     return lunarTodayLabel_->text();
 }
 
-void MainForm::syncStartWithDesktop() {
-    startWithDesktop_->setChecked(Autostart::forThisProgram().isOn());
-}
-
-void MainForm::startWithDesktopClick(bool on) {
-    guarded(services_.messages, [on] { Autostart::forThisProgram().setOn(on); });
-    syncStartWithDesktop();
-}
 
 void MainForm::muSaveClick() {
     saveAll();
