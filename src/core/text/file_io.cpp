@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -33,6 +34,7 @@ std::string quoted(const fs::path& path) {
 class FileDescriptor final {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
@@ -86,9 +88,9 @@ void syncFolder(const fs::path& folder) {
     }
 }
 
-} // namespace
-
-std::string readFileBytes(const fs::path& path) {
+// A file opened for reading, and its size; a missing or unreadable file, or a folder, throws
+// Error("Cannot open file \"<path>\". <reason>").
+FileDescriptor openForReading(const fs::path& path, std::size_t& size) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
@@ -97,34 +99,13 @@ std::string readFileBytes(const fs::path& path) {
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
     if (S_ISDIR(info.st_mode))
         throw Error("Cannot open file " + quoted(path) + ". " + reason(EISDIR));
-    std::string bytes;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
+    size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return fd;
 }
 
-void readFileChunks(const fs::path& path, std::size_t chunkBytes,
-                    const std::function<void(std::string_view)>& each) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
-    if (S_ISDIR(info.st_mode))
-        throw Error("Cannot open file " + quoted(path) + ". " + reason(EISDIR));
+// The rest of the file in pieces of at most chunkBytes.
+template <class Each>
+void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chunkBytes, Each&& each) {
     std::string buffer(std::max<std::size_t>(chunkBytes, 1), '\0');
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
@@ -139,14 +120,27 @@ void readFileChunks(const fs::path& path, std::size_t chunkBytes,
     }
 }
 
+} // namespace
+
+std::string readFileBytes(const fs::path& path) {
+    std::size_t size = 0;
+    const FileDescriptor fd = openForReading(path, size);
+    std::string bytes;
+    bytes.reserve(size);
+    readPieces(fd, path, 65536, [&bytes](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void readFileChunks(const fs::path& path, std::size_t chunkBytes,
+                    const std::function<void(std::string_view)>& each) {
+    std::size_t size = 0;
+    const FileDescriptor fd = openForReading(path, size);
+    readPieces(fd, path, chunkBytes, each);
+}
+
 FileTail readFileTail(const fs::path& path, std::size_t maxBytes) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
-    const auto size = static_cast<std::size_t>(info.st_size);
+    std::size_t size = 0;
+    const FileDescriptor fd = openForReading(path, size);
     FileTail tail;
     tail.wholeFile = size <= maxBytes;
     const std::size_t start = tail.wholeFile ? 0 : size - maxBytes;
