@@ -71,6 +71,12 @@ void checkAppointment(const Appointment& appointment) {
             throw Error(what + " has exceptions but does not recur");
         return;
     }
+    // Every occurrence that began up to one length before a view may still be running in
+    // it, so a series of years-long occurrences makes each view walk and show that many;
+    // nobody repeats something that lasts over a year.
+    if (scheduleTime::wallMinutes(appointment.end) - scheduleTime::wallMinutes(appointment.start) >
+        366 * 24 * 60)
+        throw Error(what + " repeats, and each occurrence lasts over a year");
     checkRule(appointment.rule, appointment.start, appointment.allDay);
     std::vector<LocalDateTime> originals = appointment.deletedOccurrences;
     for (const MovedOccurrence& moved : appointment.movedOccurrences) {

@@ -132,7 +132,7 @@ TEST_F(AppointmentStoreTest, ANewAppointmentGetsAUniqueUid) {
 TEST_F(AppointmentStoreTest, AnInvalidAppointmentIsRefusedAndNotWritten) {
     AppointmentStore store(file());
     store.load();
-    std::vector<Appointment> wrong(8, appointment("x", "X", at(2024, 1, 1, 9), at(2024, 1, 1, 10)));
+    std::vector<Appointment> wrong(9, appointment("x", "X", at(2024, 1, 1, 9), at(2024, 1, 1, 10)));
     wrong[0].end = at(2024, 1, 1, 8);                  // ends before it starts
     wrong[1].start = at(2023, 2, 29, 9);               // no such day
     wrong[2].allDay = true;                            // all day at 09:00
@@ -142,9 +142,16 @@ TEST_F(AppointmentStoreTest, AnInvalidAppointmentIsRefusedAndNotWritten) {
     wrong[6].rule = "FREQ=DAILY";                      // two exceptions
     wrong[6].deletedOccurrences = {at(2024, 1, 2, 9), at(2024, 1, 2, 9)};
     wrong[7].label = -1;
+    wrong[8].rule = "FREQ=DAILY";                      // each lasts a thousand years
+    wrong[8].start = at(997, 9, 2, 9);
+    wrong[8].end = at(1997, 9, 2, 9);
     for (const Appointment& a : wrong)
         EXPECT_THROW(store.add(a), Error) << a.start.day;
     EXPECT_THROW(store.deleteOccurrence("x", at(2024, 1, 1, 9)), Error); // unknown series
+    // A whole leap year is still one occurrence's length.
+    EXPECT_NO_THROW(store.add(appointment("leap", "Leap", at(2024, 1, 1, 0), at(2025, 1, 1, 0),
+                                          "FREQ=YEARLY")));
+    store.remove("leap");
 
     const Appointment series =
         appointment("daily", "Daily", at(2024, 1, 1, 9), at(2024, 1, 1, 10), "FREQ=DAILY");
