@@ -180,12 +180,14 @@ private:
             const Appointment* appointment = store_.find(uid);
             if (appointment == nullptr || !store_.syncState(uid)->dirty)
                 continue;
+            // A copy: the user may change the store while the request is out.
+            const Appointment sending = *appointment;
             const SyncState state = *store_.syncState(uid);
             const std::string href = state.href.empty() ? client_.hrefFor(uid) : state.href;
-            const auto result = client_.put(href, formatICalendar({*appointment}, now_),
+            const auto result = client_.put(href, formatICalendar({sending}, now_),
                                             state.href.empty() ? std::string() : state.etag);
             if (result.outcome == CalDavClient::WriteOutcome::Done) {
-                store_.markSent(uid, href, result.etag);
+                store_.markSent(uid, href, result.etag, sending);
                 ++report_.sent;
                 continue;
             }

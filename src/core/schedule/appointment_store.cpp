@@ -449,17 +449,30 @@ void AppointmentStore::storeFromServer(const Appointment& fromServer, const std:
 }
 
 void AppointmentStore::markSent(std::string_view uid, const std::string& href,
-                                const std::string& etag) {
+                                const std::string& etag, const Appointment& sent) {
     requireWritable();
-    if (find(uid) == nullptr)
-        return;
-    const SyncState state{href, etag, false};
+    const Appointment* current = find(uid);
     try {
-        writeSyncState(*database_, uid, state);
+        if (current == nullptr) {
+            // Deleted here while it went out: the server's new copy is deleted at the next
+            // sync instead of coming back.
+            database_->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
+                .bind(1, href)
+                .bind(2, etag)
+                .run();
+        } else {
+            // Changed here while it went out: the server has this version now, and the
+            // newer one still waits to go out over it.
+            const SyncState state{href, etag, !(*current == normalised(sent))};
+            writeSyncState(*database_, uid, state);
+            sync_[std::string(uid)] = state;
+            return;
+        }
     } catch (const SqliteError& e) {
         cannotWrite(file_, e);
     }
-    sync_[std::string(uid)] = state;
+    std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == href; });
+    tombstones_.push_back(SyncTombstone{href, etag});
 }
 
 void AppointmentStore::removeFromServer(std::string_view uid) {

@@ -115,8 +115,10 @@ public:
     // The server's version replaces ours (or is added), clean, at the href.
     void storeFromServer(const Appointment& appointment, const std::string& href,
                          const std::string& etag);
-    // Ours went out: the server has it at the href in this version.
-    void markSent(std::string_view uid, const std::string& href, const std::string& etag);
+    // Ours went out as `sent`: the server has it at the href in this version. What the user
+    // changed or deleted meanwhile stays queued.
+    void markSent(std::string_view uid, const std::string& href, const std::string& etag,
+                  const Appointment& sent);
     // The server deleted it and ours has not changed: gone here too, no tombstone.
     void removeFromServer(std::string_view uid);
     // The server deleted it while ours changed: ours is kept and goes out again as new.

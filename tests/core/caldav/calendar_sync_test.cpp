@@ -275,6 +275,38 @@ TEST_P(CalendarSync, APreconditionFailedOnAWriteKeepsBothVersions) {
     EXPECT_TRUE(nothingQueued(*store_));
 }
 
+// The sync waits for the server with the window still answering, so the user may change or
+// delete an appointment while it is on its way out; neither is lost nor undone.
+TEST_P(CalendarSync, WhatTheUserDoesWhileAWriteIsOutStaysQueued) {
+    syncedPair();
+    Appointment sentFirst = local;
+    sentFirst.subject = "Ours, changed";
+    store_->change(sentFirst);
+    const Appointment doomed =
+        appointment("doomed", "Deleted at once", at(2024, 3, 8, 9), at(2024, 3, 8, 10));
+    store_->add(doomed);
+    Appointment typedMeanwhile = sentFirst;
+    typedMeanwhile.subject = "Ours, typed while it went out";
+    server_.beforeAnswer = [&](const HttpRequest& request) {
+        if (request.method != "PUT")
+            return;
+        if (request.url.find("doomed") != std::string::npos)
+            store_->remove("doomed");
+        else if (store_->find("local")->subject == sentFirst.subject)
+            store_->change(typedMeanwhile);
+    };
+    sync();
+    server_.beforeAnswer = nullptr;
+    EXPECT_EQ(*store_->find("local"), typedMeanwhile);
+    EXPECT_TRUE(store_->syncState("local")->dirty);
+    EXPECT_EQ(store_->tombstones().size(), 1u);
+
+    sync();
+    EXPECT_EQ(here(), sortedByUid({typedMeanwhile, remote}));
+    EXPECT_EQ(onServer(server_), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
 TEST_P(CalendarSync, APreconditionFailedOnADeletionBringsTheChangeBack) {
     syncedPair();
     Appointment theirs = remote;

@@ -356,8 +356,10 @@ TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
     {
         AppointmentStore store(file());
         store.load();
-        store.markSent("holiday", "https://dav.example/cal/holiday.ics", "\"1\"");
-        store.markSent("series@example.com", "https://dav.example/cal/series.ics", "\"2\"");
+        store.markSent("holiday", "https://dav.example/cal/holiday.ics", "\"1\"",
+                       *store.find("holiday"));
+        store.markSent("series@example.com", "https://dav.example/cal/series.ics", "\"2\"",
+                       *store.find("series@example.com"));
         store.setSyncValue("sync-token", "token-1");
         Appointment changed = *store.find("holiday");
         changed.subject = "Holiday, changed offline";
@@ -385,7 +387,8 @@ TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
     reopened.setChangeListener([&] { ++changes; });
     reopened.storeFromServer(appointment("theirs", "Theirs", at(2024, 9, 2, 9), at(2024, 9, 2, 10)),
                              "https://dav.example/cal/theirs.ics", "\"9\"");
-    reopened.markSent("fresh", "https://dav.example/cal/fresh.ics", "\"3\"");
+    reopened.markSent("theirs", "https://dav.example/cal/theirs.ics", "\"10\"",
+                      *reopened.find("theirs"));
     reopened.removeFromServer("theirs");
     EXPECT_EQ(changes, 0);
     reopened.add(appointment("one", "One", at(2024, 9, 3, 9), at(2024, 9, 3, 10)));
