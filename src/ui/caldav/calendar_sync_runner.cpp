@@ -45,8 +45,13 @@ void CalendarSyncRunner::syncNow() {
 }
 
 void CalendarSyncRunner::run() {
-    // The transport waits in an event loop, where this timer could fire again.
-    if (running_ || url_.empty() || !transport_)
+    // The transport waits in an event loop, where this timer could fire again; a sync asked
+    // for meanwhile (another calendar set up, say) follows this one.
+    if (running_) {
+        changedMeanwhile_ = true;
+        return;
+    }
+    if (url_.empty() || !transport_)
         return;
     // Asked before the start-up has loaded the file: it comes back once it may have.
     if (store_.state() == AppointmentStore::State::NotLoaded) {
@@ -57,8 +62,10 @@ void CalendarSyncRunner::run() {
     changedMeanwhile_ = false;
     QString failure;
     try {
+        // Copies: the user may set up another calendar while this sync waits.
+        const std::string url = url_;
         const std::unique_ptr<HttpTransport> transport = transport_();
-        syncCalendar(store_, *transport, url_, clock_.now());
+        syncCalendar(store_, *transport, url, clock_.now());
     } catch (const Error& e) {
         failure = QString::fromStdString(e.what());
     }

@@ -61,8 +61,10 @@ std::string describe(TransportError::Kind kind, const QUrl& url, const QString& 
 
 } // namespace
 
-QtHttpTransport::QtHttpTransport(QString user, QString password, std::chrono::milliseconds timeout)
-    : user_(std::move(user)), password_(std::move(password)), timeout_(timeout) {
+QtHttpTransport::QtHttpTransport(QString user, QString password, WhileWaiting whileWaiting,
+                                 std::chrono::milliseconds timeout)
+    : user_(std::move(user)), password_(std::move(password)), whileWaiting_(whileWaiting),
+      timeout_(timeout) {
     // A redirect to another server must not take the credentials or the calendar there.
     manager_.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
@@ -100,7 +102,8 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(whileWaiting_ == WhileWaiting::HoldTheUser ? QEventLoop::ExcludeUserInputEvents
+                                                             : QEventLoop::AllEvents);
     QObject::disconnect(authentication);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

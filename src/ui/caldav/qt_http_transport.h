@@ -15,10 +15,15 @@ namespace kelvaro {
 // written anywhere.
 //
 // send() waits in a local event loop, so it must not be called from inside another
-// network reply's handler.
+// network reply's handler. A sync in the background lets the user go on working meanwhile
+// (AnswerTheUser); a test the user asked for and watches holds the input until it is
+// answered.
 class QtHttpTransport final : public HttpTransport {
 public:
+    enum class WhileWaiting { HoldTheUser, AnswerTheUser };
+
     QtHttpTransport(QString user, QString password,
+                    WhileWaiting whileWaiting = WhileWaiting::HoldTheUser,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     HttpResponse send(const HttpRequest& request) override;
@@ -27,6 +32,7 @@ private:
     QNetworkAccessManager manager_;
     QString user_;
     QString password_;
+    WhileWaiting whileWaiting_;
     std::chrono::milliseconds timeout_;
 };
 

@@ -86,7 +86,8 @@ void MainForm::buildCalendarSync() {
         const QString user = QString::fromStdString(workspace_.settings().caldavUser);
         runner->setCollection(url.toStdString(), [url, user] {
             return std::make_unique<QtHttpTransport>(
-                user, readCalendarPassword(url, user).value_or(QString()));
+                user, readCalendarPassword(url, user).value_or(QString()),
+                QtHttpTransport::WhileWaiting::AnswerTheUser);
         });
     };
     workspace_.appointments().setChangeListener([runner] { runner->localChange(); });

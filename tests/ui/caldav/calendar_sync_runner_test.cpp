@@ -92,6 +92,33 @@ TEST_F(CalendarSyncRunnerTest, AFailureIsToldOnceAndItsRecoveryOnceWithNothingLo
     EXPECT_FALSE(store_.syncState("local")->dirty);
 }
 
+// While the sync waits for the server the event loop runs: "Sync Now", another calendar
+// set up, an edit, all come in then. None starts a second sync inside the first, and none
+// is forgotten: another sync follows shortly.
+TEST_F(CalendarSyncRunnerTest, WhatIsAskedWhileASyncWaitsIsDoneRightAfterIt) {
+    runner_.started();
+    letTheDueSyncRun();
+    int syncsRunning = 0;
+    int mostAtOnce = 0;
+    server_.beforeAnswer = [&](const HttpRequest&) {
+        ++syncsRunning;
+        mostAtOnce = std::max(mostAtOnce, syncsRunning);
+        runner_.syncNow();
+        runner_.setCollection("https://dav.example/home/cal/",
+                              [this] { return std::make_unique<Forward>(server_); });
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        --syncsRunning;
+    };
+    QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
+    runner_.syncNow();
+    letTheDueSyncRun();
+    EXPECT_EQ(synced.count(), 1);
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_TRUE(runner_.timer().isActive());
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
+}
+
 TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
     TempFolder folder;
     AppointmentStore unloaded(folder / "sched.db");
