@@ -80,10 +80,19 @@ std::string reasonOf(int status) {
     }
 }
 
+// A 403 whose DAV:error body names one of CalDAV's preconditions (valid-calendar-data,
+// max-resource-size, ...) is about the resource, not about the user's rights.
+bool isCalDavPrecondition(std::string_view body) {
+    return body.find("error") != std::string_view::npos &&
+           body.find("urn:ietf:params:xml:ns:caldav") != std::string_view::npos;
+}
+
+std::string statusText(int status) {
+    return std::to_string(status) + (reasonOf(status).empty() ? "" : " " + reasonOf(status));
+}
+
 [[noreturn]] void failWith(const HttpRequest& request, const HttpResponse& response) {
-    const std::string status =
-        std::to_string(response.status) +
-        (reasonOf(response.status).empty() ? "" : " " + reasonOf(response.status));
+    const std::string status = statusText(response.status);
     switch (response.status) {
     case 401:
         throw Error("The calendar server did not accept the user name or password (" + status +
@@ -313,10 +322,18 @@ CalDavClient::PutResult CalDavClient::put(const std::string& href, const std::st
         request.headers.emplace_back("If-Match", etag);
     const HttpResponse response = send(request);
     if (response.status == 412)
-        return PutResult{WriteOutcome::PreconditionFailed, {}};
+        return PutResult{WriteOutcome::PreconditionFailed, {}, {}};
+    // What a server says of one resource it will not store (RFC 4791's preconditions are
+    // 403 and 409); a refusal of the user or the collection as a whole ends the sync.
+    const bool thisOneRefused = response.status == 400 || response.status == 409 ||
+                                response.status == 413 || response.status == 415 ||
+                                response.status == 422 ||
+                                (response.status == 403 && isCalDavPrecondition(response.body));
+    if (thisOneRefused)
+        return PutResult{WriteOutcome::Refused, {}, statusText(response.status)};
     if (!success(response.status))
         failWith(request, response);
-    return PutResult{WriteOutcome::Done, response.header("ETag")};
+    return PutResult{WriteOutcome::Done, response.header("ETag"), {}};
 }
 
 CalDavClient::WriteOutcome CalDavClient::remove(const std::string& href, const std::string& etag) {

@@ -67,13 +67,16 @@ public:
     // A plain GET; nothing when the resource is not there.
     std::optional<ResourceBody> get(const std::string& href);
 
-    enum class WriteOutcome { Done, PreconditionFailed, Gone };
+    enum class WriteOutcome { Done, PreconditionFailed, Gone, Refused };
     struct PutResult {
         WriteOutcome outcome;
-        std::string etag; // empty when the server did not say
+        std::string etag;   // empty when the server did not say
+        std::string status; // why it was Refused, as "400 Bad Request"
     };
     // PUT with If-Match on the ETag, or If-None-Match: * when `etag` is empty (a new
     // resource). Gone is never returned: a missing resource under If-Match is a 412.
+    // Refused: the server will not take this one resource (a recurrence rule it does not
+    // know, too large, not valid for it); the others may still go.
     PutResult put(const std::string& href, const std::string& calendarData,
                   const std::string& etag);
     // DELETE with If-Match; Gone when it was not there any more.

@@ -191,6 +191,10 @@ private:
                 ++report_.sent;
                 continue;
             }
+            if (result.outcome == CalDavClient::WriteOutcome::Refused) {
+                report_.refused.push_back("\"" + sending.subject + "\" (" + result.status + ")");
+                continue;
+            }
             // 412. A copy made in this sync that meets one too waits for the next sync, so
             // a server that refuses everything cannot make copies without end.
             if (madeNow_.contains(uid))

@@ -21,6 +21,9 @@ struct SyncReport {
     // Resources of the server that could not be read as appointments; they are left alone
     // on both sides.
     std::vector<std::string> unreadable;
+    // Ours that the server would not take, as "the subject (400 Bad Request)"; they stay
+    // here, queued, and are offered again at the next sync.
+    std::vector<std::string> refused;
 
     bool operator==(const SyncReport&) const = default;
 };

@@ -3,7 +3,29 @@
 #include "core/caldav/calendar_sync.h"
 #include "core/error.h"
 
+#include <algorithm>
+
 namespace kelvaro {
+
+namespace {
+
+// A few of them by name: the tooltip is no place for a list.
+QString refusalText(const std::vector<std::string>& refused) {
+    if (refused.empty())
+        return {};
+    QString text = refused.size() == 1
+                       ? QStringLiteral("The calendar server refused an appointment: ")
+                       : QStringLiteral("The calendar server refused %1 appointments: ")
+                             .arg(refused.size());
+    const std::size_t named = std::min<std::size_t>(refused.size(), 3);
+    for (std::size_t i = 0; i < named; ++i)
+        text += (i == 0 ? QString() : QStringLiteral(", ")) + QString::fromStdString(refused[i]);
+    if (named < refused.size())
+        text += QStringLiteral(" and %1 more").arg(refused.size() - named);
+    return text;
+}
+
+} // namespace
 
 CalendarSyncRunner::CalendarSyncRunner(AppointmentStore& store, const Clock& clock, QObject* parent)
     : QObject(parent), store_(store), clock_(clock) {
@@ -61,11 +83,13 @@ void CalendarSyncRunner::run() {
     running_ = true;
     changedMeanwhile_ = false;
     QString failure;
+    bool done = false;
     try {
         // Copies: the user may set up another calendar while this sync waits.
         const std::string url = url_;
         const std::unique_ptr<HttpTransport> transport = transport_();
-        syncCalendar(store_, *transport, url, clock_.now());
+        failure = refusalText(syncCalendar(store_, *transport, url, clock_.now()).refused);
+        done = true;
     } catch (const Error& e) {
         failure = QString::fromStdString(e.what());
     }
@@ -74,7 +98,7 @@ void CalendarSyncRunner::run() {
         failure_ = failure;
         emit failureChanged(failure_);
     }
-    if (failure.isEmpty())
+    if (done)
         emit synced();
     arm(changedMeanwhile_ ? debounce : period);
 }

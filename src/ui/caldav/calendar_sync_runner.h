@@ -37,12 +37,14 @@ public:
     void syncNow();
 
     const QTimer& timer() const { return timer_; }
-    // What the last sync's failure said; empty after a success.
+    // What the last sync's failure said, or which appointments the server refused; empty
+    // after a sync that did everything.
     const QString& failure() const { return failure_; }
 
 signals:
     void failureChanged(const QString& text);
-    // After a sync that succeeded: the pages show what it brought.
+    // After a sync that ran to its end (even with some appointments refused): the pages
+    // show what it brought.
     void synced();
 
 private:

@@ -404,6 +404,63 @@ TEST_P(CalendarSync, AnUnreadableEventOnTheServerIsReportedAndLeftAlone) {
     EXPECT_EQ(server_.count("DELETE"), 0u);
 }
 
+// A server that will not store one appointment (many do not know lunar recurrence rules)
+// refuses that one; the others still go, and it stays here, queued, reported at each sync.
+// A refusal of the user or of the whole collection still ends the sync.
+TEST_P(CalendarSync, AnAppointmentTheServerRefusesIsReportedAndTheRestGoOut) {
+    struct Refusing final : HttpTransport {
+        FakeCalDavServer server;
+        int status = 400;
+        std::string body;
+        HttpResponse send(const HttpRequest& request) override {
+            if (request.method == "PUT" && request.body.find("RSCALE") != std::string::npos)
+                return HttpResponse{status, {}, body};
+            return server.send(request);
+        }
+    };
+    const std::string caldavError =
+        R"(<D:error xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
+        R"(<C:valid-calendar-object-resource/></D:error>)";
+    struct Case {
+        int status;
+        std::string body;
+        bool onlyThatOne;
+    };
+    const Case cases[] = {{400, "", true},        {409, "", true},   {415, "", true},
+                          {403, caldavError, true}, {403, "", false}, {507, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TempFolder folder;
+        AppointmentStore store(folder / "sched.db");
+        store.load();
+        Refusing refusing;
+        refusing.server.offersSyncCollection = GetParam();
+        refusing.status = c.status;
+        refusing.body = c.body;
+        Appointment lunar = appointment("lunar", "Mid-Autumn", at(2024, 9, 17, 0),
+                                        at(2024, 9, 18, 0),
+                                        "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15");
+        lunar.allDay = true;
+        store.add(lunar);
+        store.add(local);
+        if (!c.onlyThatOne) {
+            EXPECT_THROW(syncCalendar(store, refusing, calendarUrl, now), Error);
+            EXPECT_TRUE(store.syncState("lunar")->dirty);
+            continue;
+        }
+        for (int round = 0; round < 2; ++round) {
+            const SyncReport report = syncCalendar(store, refusing, calendarUrl, now);
+            ASSERT_EQ(report.refused.size(), 1u);
+            EXPECT_THAT(report.refused[0], HasSubstr("\"Mid-Autumn\" (" + std::to_string(c.status)));
+            EXPECT_EQ(report.sent, round == 0 ? 1u : 0u);
+        }
+        EXPECT_EQ(onServer(refusing.server), std::vector{local});
+        EXPECT_EQ(sortedByUid(store.appointments()), sortedByUid({lunar, local}));
+        EXPECT_TRUE(store.syncState("lunar")->dirty);
+        EXPECT_FALSE(store.syncState("local")->dirty);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CalendarSync, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "WithSyncCollection" : "WithCalendarQueryOnly");
 });

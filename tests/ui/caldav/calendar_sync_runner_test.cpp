@@ -119,6 +119,33 @@ TEST_F(CalendarSyncRunnerTest, WhatIsAskedWhileASyncWaitsIsDoneRightAfterIt) {
     EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
 }
 
+TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsToldOnceAndTheSyncStillEnds) {
+    struct Refusing final : HttpTransport {
+        explicit Refusing(FakeCalDavServer& server) : server(server) {}
+        HttpResponse send(const HttpRequest& request) override {
+            if (request.method == "PUT" && request.body.find("Refused") != std::string::npos)
+                return HttpResponse{400, {}, {}};
+            return server.send(request);
+        }
+        FakeCalDavServer& server;
+    };
+    runner_.setCollection("https://dav.example/home/cal/",
+                          [this] { return std::make_unique<Refusing>(server_); });
+    store_.add(appointment("refused", "Refused", at(2024, 3, 6, 9), at(2024, 3, 6, 10)));
+    QSignalSpy told(&runner_, &CalendarSyncRunner::failureChanged);
+    QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        runner_.syncNow();
+        letTheDueSyncRun();
+    }
+    EXPECT_EQ(synced.count(), 2);
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(runner_.failure(),
+              QStringLiteral("The calendar server refused an appointment: \"Refused\" "
+                             "(400 Bad Request)"));
+    EXPECT_EQ(server_.bodies().size(), 1u);
+}
+
 TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
     TempFolder folder;
     AppointmentStore unloaded(folder / "sched.db");
