@@ -1,15 +1,10 @@
 #include "core/caldav/calendar_sync.h"
+#include "radicale_server.h"
 #include "schedule/schedule_test_support.h"
 #include "support/temp_folder.h"
 #include "ui/caldav/qt_http_transport.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,59 +24,18 @@ std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
     return list;
 }
 
-// A Radicale server on a free loopback port with its storage in a temporary folder,
-// stopped when the test ends.
 class RadicaleSync : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("radicale"));
-        if (program.isEmpty())
+        if (testing::RadicaleServer::program().isEmpty())
             GTEST_SKIP() << "radicale is not installed (scripts/setup installs it)";
-        {
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-            port_ = probe.serverPort();
-        }
-        const std::string config = (folder_ / "config").string();
-        QFile file(QString::fromStdString(config));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[server]\nhosts = 127.0.0.1:") + QByteArray::number(port_) +
-                   "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n[storage]\n"
-                   "filesystem_folder = " +
-                   QByteArray::fromStdString((folder_ / "collections").string()) +
-                   "\n[logging]\nlevel = warning\n");
-        file.close();
-        server_.setProgram(program);
-        server_.setArguments({QStringLiteral("--config"), QString::fromStdString(config)});
-        server_.setProcessChannelMode(QProcess::ForwardedChannels);
-        server_.start();
-        ASSERT_TRUE(server_.waitForStarted());
-        // Ready when it accepts a connection; a server that never does fails the test.
-        bool ready = false;
-        for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port_);
-            ready = socket.waitForConnected(100);
-            if (!ready)
-                QThread::msleep(100);
-        }
-        ASSERT_TRUE(ready) << "radicale did not start";
+        const std::string failure = server_.start(folder_.path());
+        ASSERT_EQ(failure, "");
     }
-    void TearDown() override {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.terminate();
-        if (!server_.waitForFinished(10000))
-            server_.kill();
-        server_.waitForFinished();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return server_.url(path); }
 
     TempFolder folder_;
-    QProcess server_;
-    quint16 port_ = 0;
+    testing::RadicaleServer server_;
 };
 
 TEST_F(RadicaleSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict) {
