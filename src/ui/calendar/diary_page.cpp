@@ -104,6 +104,25 @@ void DiaryPage::loadTodaysDiaryPage() {
     }
 }
 
+void DiaryPage::showKeptPage() {
+    DiaryKeeper& keeper = workspace_.diaryKeeper();
+    if (!keeper.pageDate().ok())
+        return;
+    const LocalDateTime now = clock_.now();
+    navigator_->setToday(QDate(now.year, now.month, now.day));
+    navigator_->setSelectedDate(toQDate(keeper.pageDate()));
+    if (!keeper.pageReadable()) {
+        showPageText({});
+        return;
+    }
+    try {
+        showPageText(keeper.loadPage(keeper.pageDate()));
+    } catch (const Error&) {
+        showPageText({});
+        throw;
+    }
+}
+
 void DiaryPage::diaryDateNavigatorClick(const QDate& date) {
     DiaryKeeper& keeper = workspace_.diaryKeeper();
     try {

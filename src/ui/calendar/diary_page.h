@@ -28,6 +28,10 @@ public:
     // LoadTodaysDiaryPage: today selected and its page shown. Throws Error when the page
     // cannot be read; the page then shows nothing and is never stored.
     void loadTodaysDiaryPage();
+    // The page the diary keeper holds, for a page built after the start-up loaded it: the
+    // same day, and no text to store when its file could not be read then. Throws Error when
+    // the page cannot be read now; nothing at all before anything was loaded.
+    void showKeptPage();
     // SaveDiaryPage: stores the shown page where it is; throws Error when it cannot.
     void saveDiaryPage();
     // DiaryDateNavigatorClick.

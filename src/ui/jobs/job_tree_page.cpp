@@ -148,6 +148,8 @@ JobTreePage::JobTreePage(Workspace& workspace, MessageService& messages, const C
     layout->addLayout(editors);
     layout->addLayout(buttons);
 
+    // A page built after the tree was loaded shows it as the load would have.
+    tasksEditView_->expandAll();
     refreshEditors();
 }
 

@@ -107,7 +107,10 @@ ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent
 }
 
 void ReviewPage::reviewToday() {
-    const ReviewCounts counts = workspace_.reviewToday(clock_.now());
+    showToday(workspace_.reviewToday(clock_.now()));
+}
+
+void ReviewPage::showToday(const ReviewCounts& counts) {
     showWeeks(false);
     showReviewChart(counts);
     setComments(reviewComments(counts));

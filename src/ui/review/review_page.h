@@ -29,6 +29,8 @@ public:
     // of the day leaves chart and comments as they were, a failed saying the chart redrawn.
     void reviewToday();
     void reviewRecent();
+    // Today's review from counts already taken, as reviewToday shows them.
+    void showToday(const ReviewCounts& counts);
 
     void showReviewChart(const ReviewCounts& counts);
     // How the last weeks went, as stacked bars of finished trivia and jobs; shown on the
