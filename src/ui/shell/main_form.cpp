@@ -14,8 +14,6 @@
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/jobs/job_list_page.h"
-#include "ui/jobs/job_tree_page.h"
-#include "ui/jobs/opening_hours_watch.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
@@ -36,35 +34,15 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <iostream>
 
 namespace kelvaro {
 
-const QStringList MainForm::pageNames{
-    QStringLiteral("EditPlacesGroupBox"),  QStringLiteral("EditTasksGroupBox"),
-    QStringLiteral("ListTodoGroupBox"),    QStringLiteral("ListTasksGroupBox"),
-    QStringLiteral("TodayReviewGroupBox"), QStringLiteral("EditAnuGroupBox"),
-    QStringLiteral("ListAnuGroupBox"),     QStringLiteral("SchedulerGroupBox")};
-
-
 namespace {
 
-const QRect pageGeometry(176, 8, 737, 579);
 // clGradientActiveCaption as the desktop shows it by default.
 const QColor windowBackground(185, 209, 234);
-
-QString pageCaption(const QString& page) {
-    static const QMap<QString, QString> captions{
-        {QStringLiteral("ListTodoGroupBox"), QStringLiteral("Trivia")},
-        {QStringLiteral("ListTasksGroupBox"), QStringLiteral("Jobs")},
-        {QStringLiteral("EditTasksGroupBox"), QStringLiteral("Job Tree")},
-        {QStringLiteral("EditPlacesGroupBox"), QStringLiteral("Setting Places")},
-        {QStringLiteral("EditAnuGroupBox"), QStringLiteral("Setting Calendar")},
-        {QStringLiteral("ListAnuGroupBox"), QStringLiteral("Diary Keeping")},
-        {QStringLiteral("SchedulerGroupBox"), QStringLiteral("Schedules")},
-        {QStringLiteral("TodayReviewGroupBox"), QStringLiteral("Today")}};
-    return captions.value(page);
-}
 
 } // namespace
 
@@ -98,6 +76,7 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
     buildPages();
     buildMenus();
     buildAppointmentFileActions();
+    // The essay reads the workspace, never a page: it works whichever pages are built.
     essay_ = new EssayController(
         services_.desk, workspace_.settings(), services_.messages, desktopMenu_,
         [this] {
@@ -105,19 +84,14 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
             return workspace_.essayInput(now, LunarTodayLabel::shortDateText(now).toStdString());
         },
         [this] { refreshReminders(); }, this);
-    essay_->connectButton(triviaPage_->updateToDesktopButton());
-    essay_->connectButton(jobListPage_->updateToDesktopButton());
-    // The five-minute essay tick also notices a clock that jumped past an opening boundary.
-    connect(essay_->applyEssayTimer(), &QTimer::timeout, openingHoursWatch_,
-            &OpeningHoursWatch::checkClock);
-    connect(openingHoursWatch_, &OpeningHoursWatch::openingChanged, this, [this] {
-        placeSelector_->taskPlaceComboChange();
-        guarded(services_.messages, [this] { essay_->composeEssay(); });
-    });
     buildTray();
     buildCalendarSync();
     about_ = new AboutDialog(services_.openUrl, this);
     about_->hide();
+    // The start-up fills the place selector on the Jobs page and shows that page.
+    buildPage(QStringLiteral("ListTasksGroupBox"));
+    // The appointment reminders live on the schedule page and must run from the start.
+    buildPage(QStringLiteral("SchedulerGroupBox"));
 
     setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -130,147 +104,6 @@ MainForm::~MainForm() {
         releaseDesktop();
         tray_->hide();
     }
-}
-
-void MainForm::buildPages() {
-    for (const QString& name : pageNames) {
-        auto* page = new QGroupBox(pageCaption(name), pageArea_);
-        page->setObjectName(name);
-        installPage(page);
-    }
-    triviaPage_ = new TriviaPage(workspace_, services_.messages, services_.clock);
-    installPage(triviaPage_);
-    placesPage_ = new PlacesPage(workspace_.placesEditor(), workspace_.placesList(),
-                                 services_.messages);
-    installPage(placesPage_);
-    buildJobPages();
-    anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), workspace_.codePage(),
-                                          services_.messages);
-    installPage(anniversaryPage_);
-    connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
-            &MainForm::refreshReminders);
-    reviewPage_ = new ReviewPage(workspace_, services_.clock);
-    installPage(reviewPage_);
-    diaryPage_ = new DiaryPage(workspace_, services_.messages, services_.clock);
-    installPage(diaryPage_);
-    schedulePage_ =
-        new SchedulePage(workspace_.appointments(), services_.messages, services_.clock);
-    installPage(schedulePage_);
-    // A reminder's "Open" brings the window, on the appointments.
-    connect(schedulePage_, &SchedulePage::pageWanted, this, [this] {
-        pmShowUIClick();
-        navigate(QStringLiteral("Schedules"));
-    });
-    lunarTodayLabel_ = new LunarTodayLabel(page(QStringLiteral("ListAnuGroupBox")));
-    lunarTodayLabel_->setGeometry(12, 24, 440, 33);
-    lunarTodayLabel_->setText(QStringLiteral("Hello World"));
-
-    auto route = [this](const QString& item, const QString& page,
-                        std::function<void()> extra = {}) {
-        routes_.insert(item, Route{page, std::move(extra)});
-    };
-    route(QStringLiteral("Todos"), QStringLiteral("ListTodoGroupBox"));
-    route(QStringLiteral("Tasks"), QStringLiteral("ListTasksGroupBox"),
-          [this] { placeSelector_->refillPlaceChoices(); });
-    route(QStringLiteral("Schedules"), QStringLiteral("SchedulerGroupBox"),
-          [this] { schedulePage_->schedulesClick(); });
-    route(QStringLiteral("AnuRemind"), QStringLiteral("ListAnuGroupBox"));
-    route(QStringLiteral("SettingSchedule"), QStringLiteral("SchedulerGroupBox"),
-          [this] { schedulePage_->settingScheduleClick(); });
-    route(QStringLiteral("SettingJobs"), QStringLiteral("EditTasksGroupBox"),
-          [this] { jobTreePage_->settingJobsClick(); });
-    route(QStringLiteral("SettingAnu"), QStringLiteral("EditAnuGroupBox"));
-    route(QStringLiteral("SettingPlaces"), QStringLiteral("EditPlacesGroupBox"));
-    route(QStringLiteral("TodayReview"), QStringLiteral("TodayReviewGroupBox"), [this] {
-        reviewPage_->setTitle(QStringLiteral("Today"));
-        reviewPage_->reviewToday();
-    });
-    route(QStringLiteral("PastReview"), QStringLiteral("TodayReviewGroupBox"), [this] {
-        reviewPage_->setTitle(QStringLiteral("Recently"));
-        reviewPage_->reviewRecent();
-    });
-}
-
-void MainForm::buildJobPages() {
-    jobTreePage_ = new JobTreePage(workspace_, services_.messages, services_.clock);
-    installPage(jobTreePage_);
-    jobListPage_ = new JobListPage(workspace_, services_.messages);
-    installPage(jobListPage_);
-    // The current place sits on the Jobs page, below the job list.
-    placeSelector_ = new PlaceSelector(workspace_.placesDocument(), workspace_.placesList(),
-                                       workspace_.openPlaceNames(), workspace_.placeChoice(),
-                                       services_.clock, services_.messages, jobListPage_);
-    jobListPage_->setPlaceSelector(placeSelector_);
-    openingHoursWatch_ = new OpeningHoursWatch(
-        services_.clock,
-        [this](const LocalDateTime& now) { return workspace_.nextOpeningChange(now); }, this);
-
-    jobListPage_->setJobTreeLoader([this] { jobTreePage_->loadJobTree(); });
-    connect(jobTreePage_, &JobTreePage::jobListToRebuild, this, &MainForm::rebuildJobList);
-    connect(placeSelector_, &PlaceSelector::jobListToRebuild, this, &MainForm::rebuildJobList);
-    // Neither switch highlights a navigation item or refills a place selector.
-    connect(jobTreePage_, &JobTreePage::switchToTasksView, this,
-            [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
-    connect(jobListPage_, &JobListPage::switchToJobsView, this,
-            [this] { showPage(QStringLiteral("EditTasksGroupBox")); });
-}
-
-void MainForm::rebuildJobList() {
-    guarded(services_.messages, [this] { jobListPage_->rebuildJobList(); });
-    // A new place or a new filter setting has its own next opening or closing.
-    openingHoursWatch_->rearm();
-}
-
-void MainForm::installPage(QGroupBox* page) {
-    const QString name = page->objectName();
-    Q_ASSERT(pageNames.contains(name));
-    if (QGroupBox* old = pages_.value(name); old && old != page) {
-        // What other subsystems put on a page (today's label, the current-place selector)
-        // belongs to the page, whichever widget that page is.
-        for (QWidget* child : old->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            child->setParent(page);
-            child->show();
-        }
-        old->deleteLater();
-    }
-    page->setParent(pageArea_);
-    page->setGeometry(pageGeometry);
-    page->setVisible(false);
-    pages_.insert(name, page);
-}
-
-QGroupBox* MainForm::page(const QString& name) const {
-    return pages_.value(name);
-}
-
-QString MainForm::visiblePage() const {
-    for (const QString& name : pageNames)
-        if (!pages_.value(name)->isHidden())
-            return name;
-    return {};
-}
-
-void MainForm::showPage(const QString& name) {
-    for (const QString& each : pageNames)
-        pages_.value(each)->hide();
-    if (QGroupBox* shown = pages_.value(name))
-        shown->show();
-}
-
-void MainForm::navigate(const QString& item) {
-    guarded(services_.messages, [&] {
-        if (item == QLatin1String("HelpFile")) {
-            helpFileClick();
-            return;
-        }
-        const auto found = routes_.constFind(item);
-        if (found == routes_.constEnd())
-            return;
-        navBar_->highlightNavItem(item);
-        showPage(found->page);
-        if (found->extra)
-            found->extra();
-    });
 }
 
 QStringList MainForm::names(const StepSequence& steps) {
@@ -306,15 +139,32 @@ StepSequence MainForm::startupSequence() {
     });
     steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
-    steps.add("LoadTodaysDiaryPage", [this] { diaryPage_->loadTodaysDiaryPage(); });
+    steps.add("LoadTodaysDiaryPage", [this] {
+        if (diaryPage_) {
+            diaryPage_->loadTodaysDiaryPage();
+            return;
+        }
+        const LocalDateTime now = services_.clock.now();
+        workspace_.diaryKeeper().loadPage(std::chrono::year{now.year} /
+                                          std::chrono::month{unsigned(now.month)} /
+                                          std::chrono::day{unsigned(now.day)});
+    });
     steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     // Before anything is saved: temporaries of a save that was killed are litter.
     steps.add("RemoveStaleTemporaries",
               [this] { removeStaleTemporaries(workspace_.pathOf(dataPaths::dataFolder)); });
-    steps.add("LoadTrivia", [this] { triviaPage_->loadTrivia(); });
+    steps.add("LoadTrivia", [this] {
+        if (triviaPage_)
+            triviaPage_->loadTrivia();
+        else
+            workspace_.loadTrivia();
+    });
     steps.add("LoadPlacesList", [this] {
-        refreshAfter([this] { workspace_.loadPlaces(); }, [this] { placesPage_->refresh(); });
+        refreshAfter([this] { workspace_.loadPlaces(); }, [this] {
+            if (placesPage_)
+                placesPage_->refresh();
+        });
     });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
@@ -325,20 +175,31 @@ StepSequence MainForm::startupSequence() {
         placeSelector_->taskPlaceComboChange();
     });
     // The commit of finished jobs appends to today's day log before the day is closed.
-    steps.add("LoadJobTree", [this] { jobTreePage_->loadJobTree(); });
+    steps.add("LoadJobTree", [this] { loadJobTree(); });
     steps.add("RebuildJobList", [this] { jobListPage_->rebuildJobList(); });
     // Closes the day (yesterday's records leave the day log before today's are counted)
     // and shows the review of today.
-    steps.add("ReviewToday", [this] { reviewPage_->reviewToday(); });
+    steps.add("ReviewToday", [this] {
+        if (reviewPage_)
+            reviewPage_->reviewToday();
+        else
+            startupReview_ = workspace_.reviewToday(services_.clock.now());
+    });
     steps.add("LoadAnniversaries", [this] {
         refreshAfter([this] { workspace_.loadAnniversaries(); },
-                     [this] { anniversaryPage_->refillRows(); });
+                     [this] {
+                         if (anniversaryPage_)
+                             anniversaryPage_->refillRows();
+                     });
     });
     steps.add("RefreshReminders", [this] { refreshReminders(); });
     // A file that fails to load is said here and stays read-only; the start goes on.
     steps.add("LoadAppointments", [this] {
         refreshAfter([this] { workspace_.loadAppointments(); },
-                     [this] { schedulePage_->appointmentsLoaded(); });
+                     [this] {
+                         if (schedulePage_)
+                             schedulePage_->appointmentsLoaded();
+                     });
     });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     steps.add("OpenHelpFirstTime", [this] {
@@ -358,12 +219,20 @@ StepSequence MainForm::saveSequence() {
         store_.save(workspace_.settings());
     });
     // A file that failed to load is skipped by its own step, never overwritten.
-    steps.add("CommitTrivia", [this] { triviaPage_->commitTrivia(); });
+    // The trivia and the diary page change only on their pages: a page never built has
+    // nothing to commit or store, and its files stay as they are.
+    steps.add("CommitTrivia", [this] {
+        if (triviaPage_)
+            triviaPage_->commitTrivia();
+    });
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
     steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
     steps.add("SaveAppointments", [this] { workspace_.saveAppointments(); });
     steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
-    steps.add("SaveDiaryPage", [this] { diaryPage_->saveDiaryPage(); });
+    steps.add("SaveDiaryPage", [this] {
+        if (diaryPage_)
+            diaryPage_->saveDiaryPage();
+    });
     return steps;
 }
 
@@ -446,8 +315,10 @@ void MainForm::refreshReminders() {
     const LocalDateTime today = services_.clock.now();
     workspace_.refreshReminders(today);
     lunarTodayLabel_->showDay(today);
-    // The calendar's frame on today moves on at midnight with the label.
-    diaryPage_->diaryDateNavigator()->setToday(QDate(today.year, today.month, today.day));
+    // The calendar's frame on today moves on at midnight with the label; a diary page built
+    // later takes today when it is built.
+    if (diaryPage_)
+        diaryPage_->diaryDateNavigator()->setToday(QDate(today.year, today.month, today.day));
 }
 
 QString MainForm::lunarTodayText() const {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -70,11 +71,17 @@ public:
     // Logout, shutdown, SIGTERM: save what can be saved, detach and end without asking.
     void endSession();
 
+    // Shows the page, building it first when it has never been built.
     void showPage(const QString& page);
     // Replaces the placeholder page of the same objectName.
     void installPage(QGroupBox* page);
+    // The page as it stands: its placeholder while it has not been built.
     QGroupBox* page(const QString& name) const;
     QString visiblePage() const;
+    // A page is built the first time it is shown or asked for, from the data loaded by then;
+    // building one already built does nothing.
+    void buildPage(const QString& name);
+    bool isPageBuilt(const QString& name) const;
 
     QStringList startupStepNames() { return names(startupSequence()); }
     QStringList saveStepNames() { return names(saveSequence()); }
@@ -92,15 +99,18 @@ public:
     // RefreshReminders: the reminder lines and today's label, from the anniversaries and now.
     void refreshReminders();
     QString lunarTodayText() const;
-    PlaceSelector* placeSelector() const { return placeSelector_; }
-    TriviaPage* triviaPage() const { return triviaPage_; }
-    ReviewPage* reviewPage() const { return reviewPage_; }
-    DiaryPage* diaryPage() const { return diaryPage_; }
     EssayController* essay() const { return essay_; }
-    JobTreePage* jobTreePage() const { return jobTreePage_; }
-    JobListPage* jobListPage() const { return jobListPage_; }
-    OpeningHoursWatch* openingHoursWatch() const { return openingHoursWatch_; }
-    SchedulePage* schedulePage() const { return schedulePage_; }
+    // Each builds its page when it has not been built yet.
+    TriviaPage* triviaPage();
+    PlacesPage* placesPage();
+    JobTreePage* jobTreePage();
+    JobListPage* jobListPage();
+    PlaceSelector* placeSelector();
+    OpeningHoursWatch* openingHoursWatch();
+    AnniversaryPage* anniversaryPage();
+    ReviewPage* reviewPage();
+    DiaryPage* diaryPage();
+    SchedulePage* schedulePage();
 
 public slots:
     void muSaveClick();
@@ -132,9 +142,12 @@ private:
     void buildCalendarSync();
     void buildTray();
     void buildPages();
+    void buildRoutes();
     void navigate(const QString& item);
-    void buildJobPages();
+    void buildJobListPage();
     void rebuildJobList();
+    // LoadJobTree, through the tree page when it is built.
+    void loadJobTree();
     void exitProgram();
     void hideToBackground();
     bool trayAvailable() const;
@@ -151,6 +164,8 @@ private:
     NavBar* navBar_ = nullptr;
     QWidget* pageArea_ = nullptr;
     QMap<QString, QGroupBox*> pages_;
+    // What builds each page not built yet.
+    QMap<QString, std::function<void()>> unbuilt_;
     QMap<QString, Route> routes_;
     QMenu* desktopMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
@@ -169,6 +184,9 @@ private:
     JobListPage* jobListPage_ = nullptr;
     OpeningHoursWatch* openingHoursWatch_ = nullptr;
     SchedulePage* schedulePage_ = nullptr;
+    // Today's review as the start-up counted it, for a review page built later; counting
+    // again would close the day a second time.
+    std::optional<ReviewCounts> startupReview_;
 
     bool created_ = false;
     bool closing_ = false;

@@ -61,7 +61,7 @@ void MainForm::buildAppointmentFileActions() {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("Import Appointments"), QString(), filter);
         if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage_->importAppointments(path); });
+            guarded(services_.messages, [&] { schedulePage()->importAppointments(path); });
     });
     auto* exportTo = new QAction(QStringLiteral("Export Appointments\u2026"), this);
     file->insertAction(startWithDesktop_, exportTo);
@@ -72,7 +72,7 @@ void MainForm::buildAppointmentFileActions() {
             QFileDialog::getSaveFileName(this, QStringLiteral("Export Appointments"),
                                          QStringLiteral("appointments.ics"), filter);
         if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage_->exportAppointments(path); });
+            guarded(services_.messages, [&] { schedulePage()->exportAppointments(path); });
     });
 }
 
@@ -91,8 +91,11 @@ void MainForm::buildCalendarSync() {
         });
     };
     workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
-    connect(runner, &CalendarSyncRunner::synced, this,
-            [this] { schedulePage_->appointmentsLoaded(); });
+    // A schedule page built later reads the synced appointments when it is built.
+    connect(runner, &CalendarSyncRunner::synced, this, [this] {
+        if (schedulePage_)
+            schedulePage_->appointmentsLoaded();
+    });
     connect(runner, &CalendarSyncRunner::failureChanged, this, [this](const QString& failure) {
         tray_->setToolTip(failure.isEmpty()
                               ? QStringLiteral("Kelvaro")

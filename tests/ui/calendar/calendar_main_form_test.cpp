@@ -1,5 +1,6 @@
 #include "core/calendar/anniversary_list.h"
 #include "support/main_form_harness.h"
+#include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
 
 #include <QComboBox>
@@ -62,7 +63,9 @@ private slots:
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
 
-        auto* view = h.form->findChild<QTableView*>(QStringLiteral("AnuEditView"));
+        // The page is built when first asked for, with the rows the start-up loaded.
+        auto* view =
+            h.form->anniversaryPage()->findChild<QTableView*>(QStringLiteral("AnuEditView"));
         QVERIFY(view);
         QCOMPARE(view->model()->rowCount(), 3);
         QCOMPARE(h.form->workspace().reminderLines(),
@@ -104,7 +107,10 @@ private slots:
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors.size(), 1);
-        QCOMPARE(h.form->findChild<QTableView*>(QStringLiteral("AnuEditView"))->model()->rowCount(),
+        QCOMPARE(h.form->anniversaryPage()
+                     ->findChild<QTableView*>(QStringLiteral("AnuEditView"))
+                     ->model()
+                     ->rowCount(),
                  0);
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), unreadable);

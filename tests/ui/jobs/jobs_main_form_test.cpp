@@ -80,8 +80,11 @@ private slots:
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
                  saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);
-        QCOMPARE(h.form->page(QStringLiteral("EditTasksGroupBox")), h.form->jobTreePage());
-        QCOMPARE(h.form->page(QStringLiteral("ListTasksGroupBox")), h.form->jobListPage());
+        // Each accessor builds its page (the tree page only when asked for) in its place.
+        JobTreePage* tree = h.form->jobTreePage();
+        JobListPage* list = h.form->jobListPage();
+        QCOMPARE(h.form->page(QStringLiteral("EditTasksGroupBox")), tree);
+        QCOMPARE(h.form->page(QStringLiteral("ListTasksGroupBox")), list);
         // The current place moved onto the list page with it.
         QVERIFY(h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")));
     }

@@ -102,8 +102,10 @@ private slots:
 
     void pagesAndStepsAreInPlace() {
         Harness h;
-        auto* page = qobject_cast<PlacesPage*>(h.form->page(QStringLiteral("EditPlacesGroupBox")));
+        // The places page is built when first asked for, in the place of its placeholder.
+        PlacesPage* page = h.form->placesPage();
         QVERIFY(page);
+        QCOMPARE(h.form->page(QStringLiteral("EditPlacesGroupBox")), page);
         QCOMPARE(h.combo()->window(), h.form.get());
         QVERIFY(h.form->page(QStringLiteral("ListTasksGroupBox"))->isAncestorOf(h.combo()));
 
@@ -134,7 +136,7 @@ private slots:
         QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
         QVERIFY(h.check()->isChecked());
         QCOMPARE(h.openNames(), QStringList{"Canteen"});
-        auto* view = h.form->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
+        auto* view = h.form->placesPage()->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
         QCOMPARE(view->model()->rowCount(), 2);
     }
 

@@ -1,5 +1,6 @@
 #include "support/main_form_harness.h"
 #include "ui/shell/nav_bar.h"
+#include "ui/trivia/trivia_page.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -404,8 +405,9 @@ private slots:
 
         Workspace& data = h.form->workspace();
         if (file.endsWith(QLatin1String("todo.lst"))) {
-            auto* entry = h.form->findChild<QLineEdit*>(QStringLiteral("NewTodo"));
-            auto* add = h.form->findChild<QPushButton*>(QStringLiteral("SaveTodoButton"));
+            TriviaPage* page = h.form->triviaPage();
+            auto* entry = page->findChild<QLineEdit*>(QStringLiteral("NewTodo"));
+            auto* add = page->findChild<QPushButton*>(QStringLiteral("SaveTodoButton"));
             for (const QByteArray& text : kept) {
                 entry->setText(QString::fromUtf8(text));
                 add->click();

@@ -50,7 +50,9 @@ private slots:
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("CommitTrivia")),
                  saves.indexOf(QStringLiteral("WriteSettings")) + 1);
-        QCOMPARE(h.form->page(QStringLiteral("ListTodoGroupBox")), h.form->triviaPage());
+        // The trivia page is built when first asked for, in the place of its placeholder.
+        TriviaPage* page = h.form->triviaPage();
+        QCOMPARE(h.form->page(QStringLiteral("ListTodoGroupBox")), page);
     }
 
     void saveLogsTickedRowsOnce() {
@@ -92,7 +94,10 @@ private slots:
         QVERIFY(h.messages.errors.first().startsWith(
             QStringLiteral("Cannot open file \"dat/done.lst\"")));
         h.messages.clear();
-        h.form->workspace().trivia().setTicked(0, true);
+        // Rows are ticked on the trivia page, which is built when first asked for.
+        QAbstractItemModel* rows = h.form->triviaPage()->todoListView()->model();
+        QVERIFY(rows->setData(rows->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(h.form->workspace().trivia().rows()[0].ticked);
         QVERIFY(!h.form->saveAll());
         QCOMPARE(h.messages.errors, QStringList{QStringLiteral("Cannot append to file \"dat/done.lst\". File not found.")});
         QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")),

@@ -1,0 +1,244 @@
+#include "jobs/jobs_page_fixture.h"
+#include "support/main_form_harness.h"
+#include "ui/calendar/diary_page.h"
+#include "ui/calendar/lunar_today_label.h"
+#include "ui/calendar/month_calendar.h"
+#include "ui/review/review_page.h"
+#include "ui/shell/nav_bar.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QGroupBox>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+
+using namespace kelvaro;
+using testing::job;
+using testing::place;
+
+namespace {
+
+using Harness = testing::MainFormHarness;
+
+// Today is Sunday 13 December 2026 (the harness's clock).
+const QString todaysDiaryFile = QStringLiteral("dat/diary/2026/12/13");
+
+QStringList builtPages(MainForm& form) {
+    QStringList built;
+    for (const QString& name : MainForm::pageNames)
+        if (form.isPageBuilt(name))
+            built << name;
+    return built;
+}
+
+bool isPlaceholder(const QGroupBox* page) {
+    return page->metaObject() == &QGroupBox::staticMetaObject;
+}
+
+void click(Harness& h, const QString& item) {
+    h.form->navBar()->findChild<QToolButton*>(item)->click();
+}
+
+QStringList sliceLabels(ReviewPage* page) {
+    QStringList labels;
+    for (QPieSlice* slice : page->series()->slices())
+        labels << slice->label();
+    return labels;
+}
+
+} // namespace
+
+// The pages of the main window are built when first shown: a start builds the page it shows
+// and the one whose reminders run from the start, a page built later shows what the start-up
+// loaded, and a save leaves the files of the pages never built as they were.
+class MainFormPagesTest final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::FreshHome> home_;
+
+private slots:
+    void init() {
+        home_ = std::make_unique<testing::FreshHome>();
+        QVERIFY(home_->isReady());
+        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
+                                                QStringLiteral("0"));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"),
+                                   "Buy stamps\r\nCall the plumber\r\nWater the plants\r\n"));
+        QVERIFY(
+            testing::writeFile(QStringLiteral("dat/PLACES.xml"),
+                               testing::placesFile(place("Home", 0, 24) + place("Market", 9, 18))));
+        QVERIFY(testing::writeFile(
+            QStringLiteral("dat/JOBS.xml"),
+            testing::jobsFile(job("Taxes") + job("Garden", "", job("Dig") + job("Plant")))));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"),
+                                   "S:1-1:New Year's Day\r\nL:1-1:Spring Festival\r\n"));
+        QVERIFY(
+            testing::writeFile(QStringLiteral("dat/done.lst"),
+                               "#2026-12-13/08:00:00/stamps\r\n@2026-12-13/08:30:00/taxes\r\n"));
+        QVERIFY(QDir().mkpath(QStringLiteral("dat/diary/2026/12")));
+        QVERIFY(testing::writeFile(todaysDiaryFile, "Dear diary\r\nA quiet day"));
+    }
+
+    void cleanup() { home_.reset(); }
+
+    void aStartBuildsOnlyTheJobsAndSchedulePages() {
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        QCOMPARE(builtPages(*h.form), (QStringList{"ListTasksGroupBox", "SchedulerGroupBox"}));
+        for (const QString& name : MainForm::pageNames) {
+            QGroupBox* page = h.form->page(name);
+            QCOMPARE(isPlaceholder(page), !h.form->isPageBuilt(name));
+            // The placeholder carries the caption the page will have.
+            const QString caption = page->title();
+            h.form->buildPage(name);
+            QVERIFY2(!isPlaceholder(h.form->page(name)), qPrintable(name));
+            QCOMPARE(h.form->page(name)->title(), caption);
+        }
+    }
+
+    // Each list shows the rows the start-up loaded the moment its page first appears.
+    void aPageShownTheFirstTimeShowsTheLoadedData_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("trivia") << "Todos"
+                                << "ListTodoGroupBox"
+                                << "TodoListView" << 3;
+        QTest::newRow("places") << "SettingPlaces"
+                                << "EditPlacesGroupBox"
+                                << "PlacesEditView" << 2;
+        QTest::newRow("anniversaries") << "SettingAnu"
+                                       << "EditAnuGroupBox"
+                                       << "AnuEditView" << 2;
+        QTest::newRow("job tree") << "SettingJobs"
+                                  << "EditTasksGroupBox"
+                                  << "TasksEditView" << 2;
+    }
+    void aPageShownTheFirstTimeShowsTheLoadedData() {
+        QFETCH(QString, item);
+        QFETCH(QString, page);
+        QFETCH(QString, view);
+        QFETCH(int, rows);
+        Harness h;
+        h.form->formCreate();
+        const QPointer<QGroupBox> placeholder = h.form->page(page);
+        QVERIFY(isPlaceholder(placeholder));
+        QVERIFY(!h.form->findChild<QAbstractItemView*>(view));
+
+        click(h, item);
+        QCOMPARE(h.form->visiblePage(), page);
+        QVERIFY(h.form->isPageBuilt(page));
+        QVERIFY(!isPlaceholder(h.form->page(page)));
+        auto* shown = h.form->page(page)->findChild<QAbstractItemView*>(view);
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->rowCount(), rows);
+        QTRY_VERIFY(placeholder.isNull());
+    }
+
+    // The job tree built after the start shows its branches open, as a load shows them.
+    void theJobTreeBuiltLaterShowsItsBranchesOpen() {
+        Harness h;
+        h.form->formCreate();
+        click(h, QStringLiteral("SettingJobs"));
+        auto* view = h.form->page(QStringLiteral("EditTasksGroupBox"))
+                         ->findChild<QAbstractItemView*>(QStringLiteral("TasksEditView"));
+        QVERIFY(view);
+        const QModelIndex garden = view->model()->index(1, 0);
+        QCOMPARE(garden.data().toString(), QStringLiteral("Garden"));
+        QCOMPARE(view->model()->rowCount(garden), 2);
+        QVERIFY(static_cast<QTreeView*>(view)->isExpanded(garden));
+    }
+
+    void theDiaryShownLaterHoldsTodaysPageAndStoresIt() {
+        Harness h;
+        h.form->formCreate();
+        QVERIFY(!h.form->isPageBuilt(QStringLiteral("ListAnuGroupBox")));
+        auto* label = h.form->findChild<LunarTodayLabel*>(QStringLiteral("LunarTodayLabel"));
+        QVERIFY(label);
+        const QString labelText = label->text();
+
+        click(h, QStringLiteral("AnuRemind"));
+        DiaryPage* page = h.form->diaryPage();
+        QCOMPARE(h.form->page(QStringLiteral("ListAnuGroupBox")), page);
+        QCOMPARE(page->diaryMemo()->toPlainText(), QStringLiteral("Dear diary\nA quiet day"));
+        QVERIFY(!page->diaryMemo()->isReadOnly());
+        QCOMPARE(page->diaryDateNavigator()->selectedDate(), QDate(2026, 12, 13));
+        // Today's label moved onto the page, as it was.
+        QCOMPARE(label->parentWidget(), page);
+        QCOMPARE(label->text(), labelText);
+
+        page->diaryMemo()->setPlainText(QStringLiteral("Dear diary\nA busy day"));
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QCOMPARE(testing::readFile(todaysDiaryFile), QByteArray("Dear diary\r\nA busy day"));
+    }
+
+    // The review built later shows the start's count without closing the day again; it is
+    // what a review of today counts.
+    void theReviewBuiltLaterShowsTheCountOfTheStart() {
+        Harness h;
+        h.form->formCreate();
+        QVERIFY(!h.form->isPageBuilt(QStringLiteral("TodayReviewGroupBox")));
+        ReviewPage* page = h.form->reviewPage();
+        const QStringList labels = sliceLabels(page);
+        const QStringList comments = page->comments();
+        QVERIFY(!labels.isEmpty());
+        QVERIFY(!comments.isEmpty());
+        click(h, QStringLiteral("TodayReview"));
+        QCOMPARE(sliceLabels(page), labels);
+        QCOMPARE(page->comments(), comments);
+    }
+
+    // Files not in their program's own form (bare line feeds) show what a save rewrites: the
+    // files of a page never built stay exactly as they were.
+    void savingLeavesTheFilesOfPagesNeverBuiltAsTheyAre_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray trivia("Buy stamps\nCall the plumber\n");
+        const QByteArray diary("Dear diary\nA quiet day");
+        QTest::newRow("trivia never shown")
+            << "dat/todo.lst" << trivia << "ListTodoGroupBox" << false << trivia;
+        QTest::newRow("trivia shown") << "dat/todo.lst" << trivia << "ListTodoGroupBox" << true
+                                      << QByteArray("Buy stamps\r\nCall the plumber\r\n");
+        QTest::newRow("diary never shown")
+            << todaysDiaryFile << diary << "ListAnuGroupBox" << false << diary;
+        QTest::newRow("diary shown") << todaysDiaryFile << diary << "ListAnuGroupBox" << true
+                                     << QByteArray("Dear diary\r\nA quiet day");
+    }
+    void savingLeavesTheFilesOfPagesNeverBuiltAsTheyAre() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, page);
+        QFETCH(bool, shown);
+        QFETCH(QByteArray, saved);
+        QVERIFY(testing::writeFile(file, bytes));
+        Harness h;
+        h.form->formCreate();
+        if (shown)
+            h.form->showPage(page);
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(h.form->isPageBuilt(page), shown);
+        QCOMPARE(testing::readFile(file), saved);
+        // Neither does the end of the program build or write them.
+        h.form->findChild<QAction*>(QStringLiteral("muExit"))->trigger();
+        QVERIFY(h.form->isClosed());
+        QCOMPARE(h.form->isPageBuilt(page), shown);
+        QCOMPARE(testing::readFile(file), saved);
+    }
+};
+
+QTEST_MAIN(MainFormPagesTest)
+#include "main_form_pages_test.moc"
