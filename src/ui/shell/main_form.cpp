@@ -86,8 +86,6 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
         [this] { refreshReminders(); }, this);
     buildTray();
     buildCalendarSync();
-    about_ = new AboutDialog(services_.openUrl, this);
-    about_->hide();
     // The start-up fills the place selector on the Jobs page and shows that page.
     buildPage(QStringLiteral("ListTasksGroupBox"));
     // The appointment reminders live on the schedule page and must run from the start.
@@ -343,8 +341,15 @@ void MainForm::pmShowUIClick() {
 }
 
 void MainForm::muAboutClick() {
-    about_->move(geometry().center() - about_->rect().center());
-    about_->exec();
+    AboutDialog* about = aboutDialog();
+    about->move(geometry().center() - about->rect().center());
+    about->exec();
+}
+
+AboutDialog* MainForm::aboutDialog() {
+    if (!about_)
+        about_ = new AboutDialog(services_.openUrl, this);
+    return about_;
 }
 
 void MainForm::helpFileClick() {

@@ -90,7 +90,8 @@ public:
     QMenu* desktopMenu() const { return desktopMenu_; }
     QAction* startWithDesktopAction() const { return startWithDesktop_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
-    AboutDialog* aboutDialog() const { return about_; }
+    // Made when first asked for: most runs never open it.
+    AboutDialog* aboutDialog();
     bool isClosed() const { return closed_; }
 
     // The program's data; the window only shows it.

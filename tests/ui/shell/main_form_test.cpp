@@ -454,7 +454,13 @@ private slots:
 
     void aboutBox() {
         Harness h;
+        h.form->formCreate();
+        h.opened.clear(); // the help of a first start
+        // Made the first time it is asked for, and only then.
+        QVERIFY(!h.form->findChild<AboutDialog*>());
         AboutDialog* about = h.form->aboutDialog();
+        QCOMPARE(h.form->findChildren<AboutDialog*>(), QList<AboutDialog*>{about});
+        QCOMPARE(h.form->aboutDialog(), about);
         QVERIFY(about->isHidden());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Kelvaro"));
         QCOMPARE(about->size(), QSize(377, 148));
