@@ -8,17 +8,13 @@
 #include "core/shell/clock.h"
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
-#include "ui/schedule/desktop_notification.h"
 #include "ui/schedule/local_time.h"
-#include "ui/schedule/reminder_alarm.h"
-#include "ui/schedule/reminder_window.h"
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/message_service.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalBlocker>
 
 namespace kelvaro {
@@ -26,12 +22,6 @@ namespace kelvaro {
 namespace {
 
 constexpr int navigatorWidth = 170;
-// Up to when the reminders were shown, for the next start to show what it missed.
-const QString shownUpToKey = QStringLiteral("Schedule/RemindersShownUpTo");
-
-QSettings settings() {
-    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
-}
 
 } // namespace
 
@@ -85,39 +75,10 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
         navigator_ << calendar;
     }
 
-    alarm_ = new ReminderAlarm(store_, clock_, this);
-    notifier_ = new DesktopNotifier(this);
-    connect(notifier_, &DesktopNotifier::openRequested, this, &SchedulePage::openReminder);
-    connect(notifier_, &DesktopNotifier::snoozeRequested, this,
-            [this](const std::vector<DueReminder>& reminders) {
-                alarm_->snooze(reminders, ReminderWindow::snoozeMinutes);
-            });
-    alarm_->setShow(
-        [this](const std::vector<DueReminder>& due, bool missed) { showReminders(due, missed); });
-    connect(alarm_, &ReminderAlarm::shownUpToChanged, this, [](const LocalDateTime& moment) {
-        settings().setValue(shownUpToKey,
-                            QString::fromStdString(scheduleTime::formatMinute(moment)));
-    });
-
     const LocalDateTime now = clock_.now();
     date_ = localTime::dateOf(now);
     showNavigatorMonths(date_.year(), date_.month());
     schedulesClick();
-}
-
-void SchedulePage::showReminders(const std::vector<DueReminder>& due, bool missed) {
-    // Missed ones belong together in one list rather than a burst of bubbles.
-    if (!missed && notifier_->notify(due))
-        return;
-    if (!reminderWindow_) {
-        reminderWindow_ = new ReminderWindow(this);
-        connect(reminderWindow_, &ReminderWindow::openRequested, this, &SchedulePage::openReminder);
-        connect(reminderWindow_, &ReminderWindow::snoozeRequested, this,
-                [this](const std::vector<DueReminder>& reminders) {
-                    alarm_->snooze(reminders, ReminderWindow::snoozeMinutes);
-                });
-    }
-    reminderWindow_->add(due);
 }
 
 void SchedulePage::openReminder(const DueReminder& reminder) {
@@ -153,10 +114,6 @@ void SchedulePage::appointmentsLoaded() {
     view_->setReadOnly(isReadOnly());
     readOnlyNotice_->setVisible(store_.state() == AppointmentStore::State::ReadOnly);
     appointmentsChanged();
-    if (!alarm_->isStarted()) {
-        const QString stored = settings().value(shownUpToKey).toString();
-        alarm_->start(scheduleTime::parseMinute(stored.toStdString()));
-    }
 }
 
 void SchedulePage::showDate(const QDate& date) {
@@ -204,7 +161,7 @@ bool SchedulePage::hasOccurrences(const QDate& date) {
 }
 
 void SchedulePage::appointmentsChanged() {
-    alarm_->rearm();
+    emit appointmentsEdited();
     busyFrom_ = busyTo_ = QDate();
     view_->reload();
     for (MonthCalendar* calendar : navigator_)

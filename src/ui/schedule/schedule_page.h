@@ -20,10 +20,7 @@ class AppointmentStore;
 class Clock;
 class MessageService;
 class MonthCalendar;
-class ReminderAlarm;
-class ReminderWindow;
 class ScheduleView;
-class DesktopNotifier;
 
 // The page of both "Schedules" (today, looked at only) and "Setting Schedules" (a week,
 // edited): the scheduler `myScheduler`, a day or week view with four month calendars
@@ -49,7 +46,6 @@ public:
     bool isWeekView() const { return weekView_; }
     bool isReadOnly() const;
     ScheduleView* view() const { return view_; }
-    ReminderAlarm* reminderAlarm() const { return alarm_; }
     MonthCalendar* dateNavigator(int index) const { return navigator_.value(index); }
 
     // Adds the events of an iCalendar file that the store does not hold yet and says how
@@ -66,15 +62,15 @@ public:
                               const LocalDateTime& end);
     // A reminder's "Open": the window and this page shown, the appointment opened.
     void openReminder(const DueReminder& reminder);
-    ReminderWindow* reminderWindow() const { return reminderWindow_; }
 
 signals:
     // The window and this page are to be shown.
     void pageWanted();
+    // After every change of the appointments this page shows, made here or loaded.
+    void appointmentsEdited();
 
 private:
     void showDate(const QDate& date);
-    void showReminders(const std::vector<DueReminder>& due, bool missed);
     void showNavigatorMonths(int year, int month);
     void appointmentsChanged();
     bool hasOccurrences(const QDate& date);
@@ -97,9 +93,6 @@ private:
     QLabel* readOnlyNotice_ = nullptr;
     ScheduleView* view_ = nullptr;
     QVector<MonthCalendar*> navigator_;
-    ReminderAlarm* alarm_ = nullptr;
-    ReminderWindow* reminderWindow_ = nullptr;
-    DesktopNotifier* notifier_ = nullptr;
     QDate date_;
     QDate firstMonth_; // the month of the top calendar, its first day
     bool weekView_ = false;

@@ -17,6 +17,7 @@
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
+#include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
@@ -84,12 +85,11 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
             return workspace_.essayInput(now, LunarTodayLabel::shortDateText(now).toStdString());
         },
         [this] { refreshReminders(); }, this);
+    buildReminders();
     buildTray();
     buildCalendarSync();
     // The start-up fills the place selector on the Jobs page and shows that page.
     buildPage(QStringLiteral("ListTasksGroupBox"));
-    // The appointment reminders live on the schedule page and must run from the start.
-    buildPage(QStringLiteral("SchedulerGroupBox"));
 
     setFixedSize(clientWidth, clientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -102,6 +102,14 @@ MainForm::~MainForm() {
         releaseDesktop();
         tray_->hide();
     }
+}
+
+// The appointment reminders run from the start; the schedule page is built when a reminder's
+// appointment is first to be shown.
+void MainForm::buildReminders() {
+    reminders_ = new ReminderCenter(workspace_.appointments(), services_.clock, this);
+    connect(reminders_, &ReminderCenter::openRequested, this,
+            [this](const DueReminder& reminder) { schedulePage()->openReminder(reminder); });
 }
 
 QStringList MainForm::names(const StepSequence& steps) {
@@ -197,6 +205,7 @@ StepSequence MainForm::startupSequence() {
                      [this] {
                          if (schedulePage_)
                              schedulePage_->appointmentsLoaded();
+                         reminders_->appointmentsLoaded();
                      });
     });
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });

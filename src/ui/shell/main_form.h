@@ -28,6 +28,7 @@ class MessageService;
 class NavBar;
 class PlaceSelector;
 class PlacesPage;
+class ReminderCenter;
 class ReviewPage;
 class SchedulePage;
 class TriviaPage;
@@ -101,6 +102,7 @@ public:
     void refreshReminders();
     QString lunarTodayText() const;
     EssayController* essay() const { return essay_; }
+    ReminderCenter* reminders() const { return reminders_; }
     // Each builds its page when it has not been built yet.
     TriviaPage* triviaPage();
     PlacesPage* placesPage();
@@ -141,6 +143,7 @@ private:
     void buildMenus();
     void buildAppointmentFileActions();
     void buildCalendarSync();
+    void buildReminders();
     void buildTray();
     void buildPages();
     void buildRoutes();
@@ -185,6 +188,7 @@ private:
     JobListPage* jobListPage_ = nullptr;
     OpeningHoursWatch* openingHoursWatch_ = nullptr;
     SchedulePage* schedulePage_ = nullptr;
+    ReminderCenter* reminders_ = nullptr;
     // Today's review as the start-up counted it, for a review page built later; counting
     // again would close the day a second time.
     std::optional<ReviewCounts> startupReview_;

@@ -6,6 +6,7 @@
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/caldav/keychain_password.h"
 #include "ui/caldav/qt_http_transport.h"
+#include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
@@ -95,6 +96,7 @@ void MainForm::buildCalendarSync() {
     connect(runner, &CalendarSyncRunner::synced, this, [this] {
         if (schedulePage_)
             schedulePage_->appointmentsLoaded();
+        reminders_->appointmentsLoaded();
     });
     connect(runner, &CalendarSyncRunner::failureChanged, this, [this](const QString& failure) {
         tray_->setToolTip(failure.isEmpty()

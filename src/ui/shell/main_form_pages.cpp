@@ -15,6 +15,7 @@
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/review/review_page.h"
+#include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
@@ -117,6 +118,9 @@ void MainForm::buildPages() {
             pmShowUIClick();
             navigate(QStringLiteral("Schedules"));
         });
+        connect(schedulePage_, &SchedulePage::appointmentsEdited, reminders_,
+                &ReminderCenter::appointmentsChanged);
+        // Appointments loaded (or synced) before the page existed are shown as a load shows them.
         if (workspace_.appointments().state() != AppointmentStore::State::NotLoaded)
             schedulePage_->appointmentsLoaded();
     });

@@ -4,6 +4,7 @@
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
 #include "ui/schedule/recurrence_dialog.h"
+#include "ui/schedule/reminder_center.h"
 #include "ui/schedule/reminder_alarm.h"
 #include "ui/schedule/reminder_window.h"
 #include "ui/schedule/schedule_page.h"
@@ -584,6 +585,8 @@ private slots:
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
         h_->form->formCreate();
         QVERIFY(h_->messages.errors.isEmpty());
+        // The reminders run from the start, with or without the page.
+        QVERIFY(!h_->form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
 
         // The missed one in our own window, whatever notification service runs.
         auto* window = h_->form->findChild<ReminderWindow*>();
@@ -593,7 +596,7 @@ private slots:
         QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:00 Dentist")));
 
         QList<QPair<QStringList, bool>> shown;
-        ReminderAlarm* alarm = page()->reminderAlarm();
+        ReminderAlarm* alarm = h_->form->reminders()->alarm();
         alarm->setShow([&](const std::vector<DueReminder>& due, bool missed) {
             QStringList subjects;
             for (const DueReminder& d : due)
@@ -636,9 +639,9 @@ private slots:
                                                 QStringLiteral("2026-12-13 08:00"));
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
         h_->form->formCreate();
-        ReminderWindow* window = page()->reminderWindow();
+        ReminderWindow* window = h_->form->reminders()->window();
         QVERIFY(window && window->isVisible());
-        ReminderAlarm* alarm = page()->reminderAlarm();
+        ReminderAlarm* alarm = h_->form->reminders()->alarm();
         QVERIFY(!alarm->timer()->isActive()); // nothing more is due today
 
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
@@ -657,6 +660,8 @@ private slots:
         QVERIFY(alarm->snoozed().empty());
 
         h_->form->showPage(QStringLiteral("ListTodoGroupBox"));
+        // The page is built for the appointment to be shown.
+        QVERIFY(!h_->form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OpenReminder")),
                           Qt::LeftButton);
         QCOMPARE(h_->form->visiblePage(), QStringLiteral("SchedulerGroupBox"));

@@ -54,9 +54,9 @@ QStringList sliceLabels(ReviewPage* page) {
 
 } // namespace
 
-// The pages of the main window are built when first shown: a start builds the page it shows
-// and the one whose reminders run from the start, a page built later shows what the start-up
-// loaded, and a save leaves the files of the pages never built as they were.
+// The pages of the main window are built when first shown: a start builds only the page it
+// shows, a page built later shows what the start-up loaded, and a save leaves the files of the
+// pages never built as they were.
 class MainFormPagesTest final : public QObject {
     Q_OBJECT
 
@@ -88,12 +88,12 @@ private slots:
 
     void cleanup() { home_.reset(); }
 
-    void aStartBuildsOnlyTheJobsAndSchedulePages() {
+    void aStartBuildsOnlyTheJobsPage() {
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
-        QCOMPARE(builtPages(*h.form), (QStringList{"ListTasksGroupBox", "SchedulerGroupBox"}));
+        QCOMPARE(builtPages(*h.form), QStringList{"ListTasksGroupBox"});
         for (const QString& name : MainForm::pageNames) {
             QGroupBox* page = h.form->page(name);
             QCOMPARE(isPlaceholder(page), !h.form->isPageBuilt(name));
