@@ -108,7 +108,7 @@ void BM_LoadAndCommitTrivia(benchmark::State& state) {
         list.loadTrivia(folder / "todo.lst", codePage);
         for (std::size_t i = 0; i < list.size(); i += 10)
             list.setTicked(i, true);
-        list.commitTrivia(folder / "todo.lst", folder / "done.lst", kNow, codePage);
+        list.commitTrivia(folder / "done.lst", kNow, codePage);
         benchmark::DoNotOptimize(list.size());
     }
     state.SetItemsProcessed(state.iterations() * rows);
