@@ -184,7 +184,7 @@ StepSequence MainForm::startupSequence() {
     steps.add("LoadJobTree", [this] { loadJobTree(); });
     steps.add("RebuildJobList", [this] { jobListPage_->rebuildJobList(); });
     // Closes the day (yesterday's records leave the day log before today's are counted)
-    // and shows the review of today.
+    // and counts today's review, for the review page now or when it is built.
     steps.add("ReviewToday", [this] {
         if (reviewPage_)
             reviewPage_->reviewToday();

@@ -3,6 +3,7 @@
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/calendar/month_calendar.h"
+#include "ui/essay/essay_controller.h"
 #include "ui/review/review_page.h"
 #include "ui/shell/nav_bar.h"
 
@@ -78,7 +79,7 @@ private slots:
             QStringLiteral("dat/JOBS.xml"),
             testing::jobsFile(job("Taxes") + job("Garden", "", job("Dig") + job("Plant")))));
         QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"),
-                                   "S:1-1:New Year's Day\r\nL:1-1:Spring Festival\r\n"));
+                                   "S:12-14:Office party\r\nL:1-1:Spring Festival\r\n"));
         QVERIFY(
             testing::writeFile(QStringLiteral("dat/done.lst"),
                                "#2026-12-13/08:00:00/stamps\r\n@2026-12-13/08:30:00/taxes\r\n"));
@@ -196,6 +197,22 @@ private slots:
         click(h, QStringLiteral("TodayReview"));
         QCOMPARE(sliceLabels(page), labels);
         QCOMPARE(page->comments(), comments);
+    }
+
+    // The essay reads the loaded data, never a page: the trivia and the reminders are on the
+    // desktop with neither of their pages built.
+    void theEssayShowsTheDataOfPagesNeverBuilt() {
+        Harness h;
+        h.form->formCreate();
+        EssayController* essay = h.form->essay();
+        essay->findDesktopIconView = [] { return std::uintptr_t(1); };
+        essay->initializeDesktopTimerTimer();
+        QVERIFY(essay->attached());
+        const QString shown = h.desk.shownLines.join(QLatin1Char('\n'));
+        for (const char* line : {"Call the plumber", "Tomorrow is Office party"})
+            QVERIFY2(shown.contains(QLatin1String(line)), qPrintable(shown));
+        QVERIFY(!h.form->isPageBuilt(QStringLiteral("ListTodoGroupBox")));
+        QVERIFY(!h.form->isPageBuilt(QStringLiteral("EditAnuGroupBox")));
     }
 
     // Files not in their program's own form (bare line feeds) show what a save rewrites: the
