@@ -585,8 +585,6 @@ private slots:
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
         h_->form->formCreate();
         QVERIFY(h_->messages.errors.isEmpty());
-        // The reminders run from the start, with or without the page.
-        QVERIFY(!h_->form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
 
         // The missed one in our own window, whatever notification service runs.
         auto* window = h_->form->findChild<ReminderWindow*>();
@@ -660,8 +658,6 @@ private slots:
         QVERIFY(alarm->snoozed().empty());
 
         h_->form->showPage(QStringLiteral("ListTodoGroupBox"));
-        // The page is built for the appointment to be shown.
-        QVERIFY(!h_->form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OpenReminder")),
                           Qt::LeftButton);
         QCOMPARE(h_->form->visiblePage(), QStringLiteral("SchedulerGroupBox"));

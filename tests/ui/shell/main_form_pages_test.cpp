@@ -1,3 +1,4 @@
+#include "core/schedule/appointment_store.h"
 #include "jobs/jobs_page_fixture.h"
 #include "support/main_form_harness.h"
 #include "ui/calendar/diary_page.h"
@@ -5,11 +6,17 @@
 #include "ui/calendar/month_calendar.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/review/review_page.h"
+#include "ui/schedule/reminder_alarm.h"
+#include "ui/schedule/reminder_center.h"
+#include "ui/schedule/reminder_window.h"
+#include "ui/schedule/schedule_page.h"
 #include "ui/shell/nav_bar.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
@@ -17,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <filesystem>
 #include <memory>
 
 using namespace kelvaro;
@@ -213,6 +221,39 @@ private slots:
             QVERIFY2(shown.contains(QLatin1String(line)), qPrintable(shown));
         QVERIFY(!h.form->isPageBuilt(QStringLiteral("ListTodoGroupBox")));
         QVERIFY(!h.form->isPageBuilt(QStringLiteral("EditAnuGroupBox")));
+    }
+
+    // The appointment reminders run from the start without the schedule page; a reminder's
+    // Open builds the page on the appointment's day.
+    void remindersRunWithoutTheSchedulePage() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment missed;
+            missed.subject = "Dentist";
+            missed.start = {2026, 12, 15, 9, 0, 0};
+            missed.end = {2026, 12, 15, 10, 0, 0};
+            missed.reminder = true;
+            missed.reminderMinutes = 3 * 24 * 60; // due on the 12th, before this start
+            before.add(missed);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-12 00:00"));
+        Harness h;
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        ReminderWindow* window = h.form->reminders()->window();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(h.form->reminders()->alarm()->isStarted());
+        QVERIFY(!h.form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
+
+        window->openChosen();
+        QCOMPARE(h.form->visiblePage(), QStringLiteral("SchedulerGroupBox"));
+        QCOMPARE(h.form->schedulePage()->date(), QDate(2026, 12, 15));
+        auto* dialog = h.form->findChild<QDialog*>(QStringLiteral("AppointmentDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->reject();
     }
 
     // Files not in their program's own form (bare line feeds) show what a save rewrites: the
