@@ -1,4 +1,5 @@
 #include "desk/x11_desk_layer.h"
+#include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/print_mode.h"
@@ -8,6 +9,7 @@
 #include "ui/shell/system_clock.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QDesktopServices>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -30,6 +32,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    QApplication::setStyle(new kelvaro::LeanStyle(QApplication::style()->name()));
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setOrganizationName(QStringLiteral("Ostrafen"));
     QApplication::setDesktopFileName(QStringLiteral("kelvaro"));
