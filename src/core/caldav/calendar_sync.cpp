@@ -192,7 +192,7 @@ private:
                 continue;
             }
             if (result.outcome == CalDavClient::WriteOutcome::Refused) {
-                report_.refused.push_back("\"" + sending.subject + "\" (" + result.status + ")");
+                report_.refused.push_back({uid, sending.subject, result.status});
                 continue;
             }
             // 412. A copy made in this sync that meets one too waits for the next sync, so

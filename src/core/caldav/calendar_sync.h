@@ -11,6 +11,15 @@
 
 namespace kelvaro {
 
+// One of ours that the server would not store, and its answer ("400 Bad Request").
+struct RefusedAppointment {
+    std::string uid;
+    std::string subject;
+    std::string status;
+
+    bool operator==(const RefusedAppointment&) const = default;
+};
+
 // What one sync did, for the tray's tooltip and the tests.
 struct SyncReport {
     std::size_t received = 0;     // the server's new or changed appointments stored here
@@ -21,9 +30,9 @@ struct SyncReport {
     // Resources of the server that could not be read as appointments; they are left alone
     // on both sides.
     std::vector<std::string> unreadable;
-    // Ours that the server would not take, as "the subject (400 Bad Request)"; they stay
-    // here, queued, and are offered again at the next sync.
-    std::vector<std::string> refused;
+    // Ours that the server would not take; they stay here, queued, and are offered again at
+    // the next sync.
+    std::vector<RefusedAppointment> refused;
 
     bool operator==(const SyncReport&) const = default;
 };

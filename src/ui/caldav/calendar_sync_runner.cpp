@@ -9,17 +9,30 @@ namespace kelvaro {
 
 namespace {
 
-// A few of them by name: the tooltip is no place for a list.
-QString refusalText(const std::vector<std::string>& refused) {
+// A few of them by name, each name kept short: the tooltip is no place for a list or for a
+// subject of a thousand characters.
+QString refusalText(const std::vector<RefusedAppointment>& refused) {
     if (refused.empty())
         return {};
+    constexpr qsizetype longestName = 60;
     QString text = refused.size() == 1
                        ? QStringLiteral("The calendar server refused an appointment: ")
                        : QStringLiteral("The calendar server refused %1 appointments: ")
                              .arg(refused.size());
     const std::size_t named = std::min<std::size_t>(refused.size(), 3);
-    for (std::size_t i = 0; i < named; ++i)
-        text += (i == 0 ? QString() : QStringLiteral(", ")) + QString::fromStdString(refused[i]);
+    for (std::size_t i = 0; i < named; ++i) {
+        QString name = QString::fromStdString(refused[i].subject);
+        if (name.size() > longestName) {
+            // Never between the two halves of a surrogate pair.
+            qsizetype cut = longestName - 1;
+            if (name.at(cut).isLowSurrogate())
+                --cut;
+            name = name.left(cut) + QChar(0x2026);
+        }
+        text += (i == 0 ? QString() : QStringLiteral(", ")) + QLatin1Char('"') + name +
+                QStringLiteral("\" (") + QString::fromStdString(refused[i].status) +
+                QLatin1Char(')');
+    }
     if (named < refused.size())
         text += QStringLiteral(" and %1 more").arg(refused.size() - named);
     return text;

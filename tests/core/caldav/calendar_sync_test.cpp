@@ -451,7 +451,9 @@ TEST_P(CalendarSync, AnAppointmentTheServerRefusesIsReportedAndTheRestGoOut) {
         for (int round = 0; round < 2; ++round) {
             const SyncReport report = syncCalendar(store, refusing, calendarUrl, now);
             ASSERT_EQ(report.refused.size(), 1u);
-            EXPECT_THAT(report.refused[0], HasSubstr("\"Mid-Autumn\" (" + std::to_string(c.status)));
+            EXPECT_EQ(report.refused[0].uid, "lunar");
+            EXPECT_EQ(report.refused[0].subject, "Mid-Autumn");
+            EXPECT_THAT(report.refused[0].status, ::testing::StartsWith(std::to_string(c.status)));
             EXPECT_EQ(report.sent, round == 0 ? 1u : 0u);
         }
         EXPECT_EQ(onServer(refusing.server), std::vector{local});

@@ -144,6 +144,22 @@ TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsToldOnceAndTheSync
               QStringLiteral("The calendar server refused an appointment: \"Refused\" "
                              "(400 Bad Request)"));
     EXPECT_EQ(server_.bodies().size(), 1u);
+
+    // A subject of ten thousand emoji is cut short in the tooltip, never inside a character.
+    std::string party = "Refused ";
+    for (int i = 0; i < 10000; ++i)
+        party += "\xF0\x9F\x8E\x89"; // U+1F389
+    store_.add(appointment("party", party, at(2024, 3, 7, 9), at(2024, 3, 7, 10)));
+    runner_.syncNow();
+    letTheDueSyncRun();
+    ASSERT_EQ(told.count(), 2);
+    QString shown = QStringLiteral("Refused ");
+    for (int i = 0; i < 25; ++i)
+        shown += QString::fromUtf8("\xF0\x9F\x8E\x89");
+    EXPECT_EQ(runner_.failure(),
+              QStringLiteral("The calendar server refused 2 appointments: \"Refused\" "
+                             "(400 Bad Request), \"") +
+                  shown + QChar(0x2026) + QStringLiteral("\" (400 Bad Request)"));
 }
 
 TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
