@@ -1,0 +1,185 @@
+#include "core/error.h"
+#include "core/schedule/appointment_store.h"
+#include "schedule_page_fixture.h"
+#include "ui/schedule/reminder_alarm.h"
+#include "ui/schedule/reminder_center.h"
+#include "ui/schedule/reminder_window.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+// The appointments page's files (iCalendar out and in, a damaged database) and its
+// reminders, missed at the start, due later, snoozed and opened.
+class ScheduleFilesAndRemindersTest final : public SchedulePageFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { enterHome(); }
+    void cleanup() { leaveHome(); }
+
+    void appointmentsGoOutToAnICalendarFileAndComeBackWithoutTwins() {
+        start();
+        const QList<QAction*> fileActions =
+            h_->form->findChild<QMenu*>(QStringLiteral("muFile"))->actions();
+        auto position = [&](const char* name) {
+            for (int i = 0; i < fileActions.size(); ++i)
+                if (fileActions[i]->objectName() == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        // Between Save and Exit, like the other things done with files.
+        QVERIFY(position("muSave") >= 0);
+        QVERIFY(position("muImportAppointments") > position("muSave"));
+        QVERIFY(position("muImportAppointments") < position("muExit"));
+        QCOMPARE(position("muExportAppointments"), position("muImportAppointments") + 1);
+
+        const std::string kept = store().add(appointment("Kept", at(today, 8), at(today, 9)));
+        const std::string lost =
+            store().add(appointment("Lost", at(today, 10), at(today, 11), "FREQ=DAILY;COUNT=3"));
+        const QString file = home_->path(QStringLiteral("out.ics"));
+        page()->exportAppointments(file);
+        store().remove(lost);
+        page()->appointmentsLoaded();
+        navigate("Schedules");
+        QCOMPARE(view()->occurrences().size(), std::size_t(1));
+
+        page()->importAppointments(file);
+        QCOMPARE(h_->messages.informations,
+                 QStringList{QStringLiteral("1 appointment(s) imported. 1 already here were left "
+                                            "as they are.")});
+        QCOMPARE(store().appointments().size(), std::size_t(2));
+        QVERIFY(store().find(lost) && store().find(lost)->recurs());
+        QCOMPARE(view()->occurrences().size(), std::size_t(2)); // shown at once
+        QVERIFY(store().find(kept));
+    }
+
+    void aFileThatFailsToLoadTakesNoImport() {
+        QVERIFY(testing::writeFile(QStringLiteral("dat/sched.db"), "damaged"));
+        start();
+        const QString file = home_->path(QStringLiteral("in.ics"));
+        QVERIFY(testing::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                                         "BEGIN:VEVENT\r\nUID:a@b\r\nDTSTAMP:20261213T000000Z\r\n"
+                                         "DTSTART:20261213T100000\r\nDTEND:20261213T110000\r\n"
+                                         "SUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+        QVERIFY_THROWS_EXCEPTION(Error, page()->importAppointments(file));
+        QVERIFY(store().appointments().empty());
+        QCOMPARE(testing::readFile(QStringLiteral("dat/sched.db")), QByteArray("damaged"));
+    }
+
+    void remindersMissedBeforeTheStartShowTogetherAndTheNextOnesWhenTheyFallDue() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment missed = appointment("Dentist", at(today, 9), at(today, 10));
+            missed.reminder = true;
+            missed.reminderMinutes = 15; // due 08:45, while the program was not running
+            before.add(missed);
+            Appointment later = appointment("Call", at(today, 11), at(today, 11, 30));
+            later.reminder = true;
+            later.reminderMinutes = 30; // due 10:30
+            before.add(later);
+            Appointment silent = appointment("Lunch", at(today, 10), at(today, 11));
+            before.add(silent);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-13 08:00"));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        h_->form->formCreate();
+        QVERIFY(h_->messages.errors.isEmpty());
+
+        // The missed one in our own window, whatever notification service runs.
+        auto* window = h_->form->findChild<ReminderWindow*>();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:00 Dentist")));
+
+        QList<QPair<QStringList, bool>> shown;
+        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        alarm->setShow([&](const std::vector<DueReminder>& due, bool missed) {
+            QStringList subjects;
+            for (const DueReminder& d : due)
+                subjects << QString::fromStdString(d.occurrence.fields.subject);
+            shown << qMakePair(subjects, missed);
+        });
+        QVERIFY(alarm->timer()->isActive());
+        h_->clock.set({2026, 12, 13, 10, 29, 0});
+        alarm->check();
+        QVERIFY(shown.isEmpty());
+        h_->clock.set({2026, 12, 13, 10, 30, 0});
+        alarm->check();
+        QCOMPARE(shown, (QList<QPair<QStringList, bool>>{{QStringList{"Call"}, false}}));
+        QVERIFY(!alarm->timer()->isActive()); // none left
+        QCOMPARE(testing::FreshHome::settings()
+                     .value(QStringLiteral("Schedule/RemindersShownUpTo"))
+                     .toString(),
+                 QStringLiteral("2026-12-13 10:30"));
+
+        // A new appointment with a reminder sets the alarm again.
+        Appointment added = appointment("Tea", at(today, 16), at(today, 17));
+        added.reminder = true;
+        store().add(added);
+        page()->appointmentsLoaded();
+        QVERIFY(alarm->timer()->isActive());
+    }
+
+    // "Snooze 5 minutes" shows the reminder again five minutes on, through the one timer;
+    // "Open" brings the appointment's day to the Schedules page.
+    void aReminderIsSnoozedOrOpenedFromItsWindow() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment missed = appointment("Dentist", at(today, 9), at(today, 10));
+            missed.reminder = true;
+            missed.reminderMinutes = 15;
+            before.add(missed);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-13 08:00"));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        h_->form->formCreate();
+        ReminderWindow* window = h_->form->reminders()->window();
+        QVERIFY(window && window->isVisible());
+        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        QVERIFY(!alarm->timer()->isActive()); // nothing more is due today
+
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
+                          Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(alarm->snoozed().size(), std::size_t(1));
+        QVERIFY(alarm->timer()->isActive());
+        QVERIFY(alarm->timer()->remainingTime() <= 5 * 60 * 1000 + 1000);
+        h_->clock.set({2026, 12, 13, 9, 34, 0});
+        alarm->check();
+        QVERIFY(!window->isVisible());
+        h_->clock.set({2026, 12, 13, 9, 35, 0});
+        alarm->check(); // no notification service here: our own window again
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(alarm->snoozed().empty());
+
+        h_->form->showPage(QStringLiteral("ListTodoGroupBox"));
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("OpenReminder")),
+                          Qt::LeftButton);
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("SchedulerGroupBox"));
+        QCOMPARE(page()->date(), QDate(2026, 12, 13));
+        QVERIFY(!window->isVisible());
+        // The appointment itself is open, to be looked at.
+        auto* dialog = h_->form->findChild<QDialog*>(QStringLiteral("AppointmentDialog"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    }
+};
+
+QTEST_MAIN(ScheduleFilesAndRemindersTest)
+#include "schedule_files_and_reminders_test.moc"
