@@ -25,8 +25,9 @@ using detail::normalised;
 using rows::deleteAppointment;
 using rows::deleteSyncState;
 using rows::fieldsIn;
-using rows::insertAppointment;
 using rows::momentIn;
+using rows::replaceAppointment;
+using rows::writeTombstone;
 using rows::writeSyncState;
 using schema::applicationId;
 using schema::migrations;
@@ -240,14 +241,9 @@ std::string AppointmentStore::add(Appointment appointment) {
     checkAppointment(appointment);
     if (find(appointment.uid) != nullptr)
         throw Error("An appointment with the UID \"" + appointment.uid + "\" exists already");
-    try {
-        Transaction transaction(*database_);
-        insertAppointment(*database_, appointment);
-        writeSyncState(*database_, appointment.uid, SyncState{});
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) {
+        replaceAppointment(database, appointment, SyncState{});
+    });
     index_.emplace(appointment.uid, appointments_.size());
     appointments_.push_back(appointment);
     sync_[appointment.uid] = SyncState{};
@@ -264,15 +260,7 @@ void AppointmentStore::change(const Appointment& changed) {
         throw Error("There is no appointment with the UID \"" + appointment.uid + "\"");
     SyncState state = sync_[appointment.uid];
     state.dirty = true;
-    try {
-        Transaction transaction(*database_);
-        deleteAppointment(*database_, appointment.uid);
-        insertAppointment(*database_, appointment);
-        writeSyncState(*database_, appointment.uid, state);
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) { replaceAppointment(database, appointment, state); });
     replaceInMemory(appointment);
     sync_[appointment.uid] = state;
     if (changed_)
@@ -283,6 +271,21 @@ void AppointmentStore::replaceInMemory(const Appointment& appointment) {
     appointments_[index_.at(appointment.uid)] = appointment;
 }
 
+void AppointmentStore::write(const std::function<void(ScheduleDatabase&)>& work) {
+    try {
+        Transaction transaction(*database_);
+        work(*database_);
+        transaction.commit();
+    } catch (const SqliteError& e) {
+        cannotWrite(file_, e);
+    }
+}
+
+void AppointmentStore::keepTombstone(const SyncTombstone& tombstone) {
+    std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == tombstone.href; });
+    tombstones_.push_back(tombstone);
+}
+
 void AppointmentStore::remove(std::string_view uid) {
     requireWritable();
     const auto found = index_.find(std::string(uid));
@@ -290,24 +293,15 @@ void AppointmentStore::remove(std::string_view uid) {
         return;
     const SyncState state = sync_[std::string(uid)];
     const bool onServer = !state.href.empty();
-    try {
-        Transaction transaction(*database_);
-        deleteAppointment(*database_, uid);
-        deleteSyncState(*database_, uid);
+    write([&](ScheduleDatabase& database) {
+        deleteAppointment(database, uid);
+        deleteSyncState(database, uid);
         if (onServer)
-            database_->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
-                .bind(1, state.href)
-                .bind(2, state.etag)
-                .run();
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+            writeTombstone(database, SyncTombstone{state.href, state.etag});
+    });
     sync_.erase(std::string(uid));
-    if (onServer) {
-        std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == state.href; });
-        tombstones_.push_back(SyncTombstone{state.href, state.etag});
-    }
+    if (onServer)
+        keepTombstone(SyncTombstone{state.href, state.etag});
     eraseFromMemory(found->second);
     if (changed_)
         changed_();
@@ -389,16 +383,10 @@ ImportCounts AppointmentStore::importAppointments(std::vector<Appointment> appoi
         checkAppointment(appointment);
         added.push_back(std::move(appointment));
     }
-    try {
-        Transaction transaction(*database_);
-        for (const Appointment& appointment : added) {
-            insertAppointment(*database_, appointment);
-            writeSyncState(*database_, appointment.uid, SyncState{});
-        }
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) {
+        for (const Appointment& appointment : added)
+            replaceAppointment(database, appointment, SyncState{});
+    });
     for (Appointment& appointment : added) {
         sync_[appointment.uid] = SyncState{};
         index_.emplace(appointment.uid, appointments_.size());
@@ -429,16 +417,7 @@ void AppointmentStore::storeFromServer(const Appointment& fromServer, const std:
     checkAppointment(appointment);
     const bool known = find(appointment.uid) != nullptr;
     const SyncState state{href, etag, false};
-    try {
-        Transaction transaction(*database_);
-        if (known)
-            deleteAppointment(*database_, appointment.uid);
-        insertAppointment(*database_, appointment);
-        writeSyncState(*database_, appointment.uid, state);
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) { replaceAppointment(database, appointment, state); });
     if (known) {
         replaceInMemory(appointment);
     } else {
@@ -452,27 +431,19 @@ void AppointmentStore::markSent(std::string_view uid, const std::string& href,
                                 const std::string& etag, const Appointment& sent) {
     requireWritable();
     const Appointment* current = find(uid);
-    try {
-        if (current == nullptr) {
-            // Deleted here while it went out: the server's new copy is deleted at the next
-            // sync instead of coming back.
-            database_->prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
-                .bind(1, href)
-                .bind(2, etag)
-                .run();
-        } else {
-            // Changed here while it went out: the server has this version now, and the
-            // newer one still waits to go out over it.
-            const SyncState state{href, etag, !(*current == normalised(sent))};
-            writeSyncState(*database_, uid, state);
-            sync_[std::string(uid)] = state;
-            return;
-        }
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
+    if (current == nullptr) {
+        // Deleted here while it went out: the server's new copy is deleted at the next sync
+        // instead of coming back.
+        const SyncTombstone tombstone{href, etag};
+        write([&](ScheduleDatabase& database) { writeTombstone(database, tombstone); });
+        keepTombstone(tombstone);
+        return;
     }
-    std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == href; });
-    tombstones_.push_back(SyncTombstone{href, etag});
+    // Changed here while it went out: the server has this version now, and the newer one
+    // still waits to go out over it.
+    const SyncState state{href, etag, !(*current == normalised(sent))};
+    write([&](ScheduleDatabase& database) { writeSyncState(database, uid, state); });
+    sync_[std::string(uid)] = state;
 }
 
 void AppointmentStore::removeFromServer(std::string_view uid) {
@@ -480,14 +451,10 @@ void AppointmentStore::removeFromServer(std::string_view uid) {
     const auto found = index_.find(std::string(uid));
     if (found == index_.end())
         return;
-    try {
-        Transaction transaction(*database_);
-        deleteAppointment(*database_, uid);
-        deleteSyncState(*database_, uid);
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) {
+        deleteAppointment(database, uid);
+        deleteSyncState(database, uid);
+    });
     sync_.erase(std::string(uid));
     eraseFromMemory(found->second);
 }
@@ -496,35 +463,25 @@ void AppointmentStore::detachFromServer(std::string_view uid) {
     requireWritable();
     if (find(uid) == nullptr)
         return;
-    try {
-        writeSyncState(*database_, uid, SyncState{});
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) { writeSyncState(database, uid, SyncState{}); });
     sync_[std::string(uid)] = SyncState{};
 }
 
 void AppointmentStore::forgetTombstone(std::string_view href) {
     requireWritable();
-    try {
-        database_->prepare("DELETE FROM sync_tombstone WHERE href = ?1").bind(1, href).run();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([&](ScheduleDatabase& database) {
+        database.prepare("DELETE FROM sync_tombstone WHERE href = ?1").bind(1, href).run();
+    });
     std::erase_if(tombstones_, [&](const SyncTombstone& t) { return t.href == href; });
 }
 
 void AppointmentStore::forgetServer() {
     requireWritable();
-    try {
-        Transaction transaction(*database_);
-        database_->exec("UPDATE sync_state SET href = '', etag = '', dirty = 1");
-        database_->exec("DELETE FROM sync_tombstone");
-        database_->exec("DELETE FROM sync_value");
-        transaction.commit();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    write([](ScheduleDatabase& database) {
+        database.exec("UPDATE sync_state SET href = '', etag = '', dirty = 1");
+        database.exec("DELETE FROM sync_tombstone");
+        database.exec("DELETE FROM sync_value");
+    });
     for (auto& [uid, state] : sync_)
         state = SyncState{};
     tombstones_.clear();
@@ -538,16 +495,14 @@ std::string AppointmentStore::syncValue(std::string_view name) const {
 
 void AppointmentStore::setSyncValue(const std::string& name, const std::string& value) {
     requireWritable();
-    try {
-        database_
-            ->prepare("INSERT INTO sync_value (name, value) VALUES (?1, ?2) "
-                      "ON CONFLICT (name) DO UPDATE SET value = excluded.value")
+    write([&](ScheduleDatabase& database) {
+        database
+            .prepare("INSERT INTO sync_value (name, value) VALUES (?1, ?2) "
+                     "ON CONFLICT (name) DO UPDATE SET value = excluded.value")
             .bind(1, name)
             .bind(2, value)
             .run();
-    } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
-    }
+    });
     syncValues_[name] = value;
 }
 

@@ -139,6 +139,10 @@ private:
     void failLoad(const std::string& reason);
     void readAll(ScheduleDatabase& database);
     void replaceInMemory(const Appointment& appointment);
+    // Runs `work` in one transaction: all of it is written, or none and an Error says why.
+    void write(const std::function<void(ScheduleDatabase&)>& work);
+    // The deletion that goes out at the next sync, in place of an earlier one of the href.
+    void keepTombstone(const SyncTombstone& tombstone);
     void eraseFromMemory(std::size_t position);
 
     std::filesystem::path file_;

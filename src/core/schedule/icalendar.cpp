@@ -1,6 +1,7 @@
 #include "core/schedule/icalendar.h"
 
 #include "core/error.h"
+#include "core/schedule/ical_time.h"
 #include "core/schedule/schedule_time.h"
 #include "core/text/file_io.h"
 
@@ -384,20 +385,6 @@ void readCalendar(icalcomponent* calendar, std::vector<Appointment>& appointment
         owner.movedOccurrences.push_back(MovedOccurrence{
             at, fieldsOf(parsed.event, calendar, inherited, parsed.start, parsed.allDay)});
     }
-}
-
-icaltimetype icalTime(const LocalDateTime& moment, bool allDay) {
-    icaltimetype time = icaltime_null_time();
-    time.year = moment.year;
-    time.month = moment.month;
-    time.day = moment.day;
-    if (allDay) {
-        time.is_date = 1;
-    } else {
-        time.hour = moment.hour;
-        time.minute = moment.minute;
-    }
-    return time;
 }
 
 void addText(icalcomponent* event, icalproperty* (*make)(const char*), const std::string& text) {

@@ -3,6 +3,7 @@
 #include "core/calendar/conversion_error.h"
 #include "core/calendar/lunar_calendar.h"
 #include "core/error.h"
+#include "core/schedule/ical_time.h"
 #include "core/schedule/schedule_time.h"
 
 #include <algorithm>
@@ -44,20 +45,6 @@ std::string ruleText(icalrecurrencetype& rule) {
     std::string result(text);
     icalmemory_free_buffer(text);
     return result;
-}
-
-icaltimetype icalTime(const LocalDateTime& moment, bool allDay) {
-    icaltimetype time = icaltime_null_time();
-    time.year = moment.year;
-    time.month = moment.month;
-    time.day = moment.day;
-    if (allDay) {
-        time.is_date = 1;
-    } else {
-        time.hour = moment.hour;
-        time.minute = moment.minute;
-    }
-    return time;
 }
 
 LocalDateTime localTime(const icaltimetype& time) {

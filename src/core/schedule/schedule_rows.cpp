@@ -52,6 +52,20 @@ void insertAppointment(ScheduleDatabase& database, const Appointment& appointmen
     }
 }
 
+void replaceAppointment(ScheduleDatabase& database, const Appointment& appointment,
+                        const SyncState& state) {
+    deleteAppointment(database, appointment.uid);
+    insertAppointment(database, appointment);
+    writeSyncState(database, appointment.uid, state);
+}
+
+void writeTombstone(ScheduleDatabase& database, const SyncTombstone& tombstone) {
+    database.prepare("INSERT OR REPLACE INTO sync_tombstone (href, etag) VALUES (?1, ?2)")
+        .bind(1, tombstone.href)
+        .bind(2, tombstone.etag)
+        .run();
+}
+
 void deleteAppointment(ScheduleDatabase& database, std::string_view uid) {
     for (const char* sql :
          {"DELETE FROM deleted_occurrence WHERE uid = ?1",

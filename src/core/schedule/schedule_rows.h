@@ -15,11 +15,16 @@ namespace kelvaro::rows {
 
 // The columns subject .. message from `first` on.
 void bindFields(ScheduleStatement& statement, int first, const AppointmentFields& fields);
-// The appointment with its exceptions, in place of any of the same UID.
+// The appointment with its exceptions; there must be none of the same UID.
 void insertAppointment(ScheduleDatabase& database, const Appointment& appointment);
 void deleteAppointment(ScheduleDatabase& database, std::string_view uid);
 void writeSyncState(ScheduleDatabase& database, std::string_view uid, const SyncState& state);
 void deleteSyncState(ScheduleDatabase& database, std::string_view uid);
+// The appointment with its exceptions and its sync state, in place of any of the same UID.
+void replaceAppointment(ScheduleDatabase& database, const Appointment& appointment,
+                        const SyncState& state);
+// In place of any tombstone of the same href.
+void writeTombstone(ScheduleDatabase& database, const SyncTombstone& tombstone);
 
 LocalDateTime momentIn(const ScheduleStatement& row, int column, const std::string& uid,
                        const char* what);
