@@ -23,7 +23,10 @@ namespace kelvaro::testing {
 // while the home lives.
 class FreshHome final {
 public:
-    FreshHome() {
+    // Again: Kelvaro has started here before, so the start opens no help page.
+    enum class Start { First, Again };
+
+    explicit FreshHome(Start start = Start::First) {
         if (!dir_.isValid())
             return;
         QDir root(dir_.path());
@@ -35,6 +38,8 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            root.filePath(QStringLiteral("config")));
         ready_ = QDir::setCurrent(root.filePath(QStringLiteral("work")));
+        if (start == Start::Again)
+            settings().setValue(QStringLiteral("General/FirstTime"), QStringLiteral("0"));
     }
     ~FreshHome() { QDir::setCurrent(QDir::tempPath()); }
     FreshHome(const FreshHome&) = delete;

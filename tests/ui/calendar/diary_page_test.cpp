@@ -71,10 +71,8 @@ private:
 
 private slots:
     void init() {
-        home_ = std::make_unique<testing::FreshHome>();
+        home_ = std::make_unique<testing::FreshHome>(testing::FreshHome::Start::Again);
         QVERIFY(home_->isReady());
-        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
-                                                QStringLiteral("0"));
     }
 
     void cleanup() {

@@ -49,10 +49,9 @@ private:
 
 private slots:
     void init() {
-        home_ = std::make_unique<testing::FreshHome>();
+        home_ = std::make_unique<testing::FreshHome>(testing::FreshHome::Start::Again);
         QVERIFY(home_->isReady());
         QSettings settings = testing::FreshHome::settings();
-        settings.setValue(QStringLiteral("General/FirstTime"), QStringLiteral("0"));
         settings.setValue(QStringLiteral("General/curPlace"), QStringLiteral("Market"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"), ""));
         QVERIFY(testing::writeFile(QStringLiteral("dat/done.lst"), ""));

@@ -225,10 +225,8 @@ private slots:
     }
 
     void startupReviewsTodayAndTheNavigationSwitchesReviews() {
-        testing::FreshHome home;
+        testing::FreshHome home(testing::FreshHome::Start::Again);
         QVERIFY(home.isReady());
-        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
-                                                QStringLiteral("0"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/done.lst"),
                                    "@2026-12-12/20:00:00/yesterday's job\r\n"
                                    "#2026-12-13/08:00:00/today's trivia\r\n"));

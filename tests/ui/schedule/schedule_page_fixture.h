@@ -102,9 +102,8 @@ protected:
 
     // A fresh home whose start is not a first start; called by each test's init().
     void enterHome() {
-        home_ = std::make_unique<FreshHome>();
+        home_ = std::make_unique<FreshHome>(FreshHome::Start::Again);
         QVERIFY(home_->isReady());
-        FreshHome::settings().setValue(QStringLiteral("General/FirstTime"), QStringLiteral("0"));
     }
     void leaveHome() {
         h_.reset();

@@ -64,10 +64,8 @@ private slots:
 
     // Both menus carry the one item; its tick follows the file, also one removed by hand.
     void theMenuItemFollowsTheFile() {
-        testing::FreshHome home;
+        testing::FreshHome home(testing::FreshHome::Start::Again);
         QVERIFY(home.isReady());
-        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
-                                                QStringLiteral("0"));
         testing::MainFormHarness h;
         QAction* item = h.form->startWithDesktopAction();
         QCOMPARE(item->text(), QStringLiteral("Start with the Desktop"));

@@ -74,10 +74,8 @@ private:
 
 private slots:
     void init() {
-        home_ = std::make_unique<testing::FreshHome>();
+        home_ = std::make_unique<testing::FreshHome>(testing::FreshHome::Start::Again);
         QVERIFY(home_->isReady());
-        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
-                                                QStringLiteral("0"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"),
                                    "Buy stamps\r\nCall the plumber\r\nWater the plants\r\n"));
         QVERIFY(

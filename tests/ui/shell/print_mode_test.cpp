@@ -59,10 +59,8 @@ private:
 
 private slots:
     void init() {
-        home_ = std::make_unique<testing::FreshHome>();
+        home_ = std::make_unique<testing::FreshHome>(testing::FreshHome::Start::Again);
         QVERIFY(home_->isReady());
-        testing::FreshHome::settings().setValue(QStringLiteral("General/FirstTime"),
-                                                QStringLiteral("0"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"),
                                    "Buy milk\r\nCall Ann \xf0\x9f\x8e\x89\r\n"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"),
