@@ -196,18 +196,8 @@ TEST_P(CalendarSync, AChangeAgainstADeletionKeepsTheChangeOnBothSides) {
 }
 
 TEST_P(CalendarSync, ARecurringSeriesWithExceptionsGoesToAnotherDeviceUnchanged) {
-    Appointment series =
-        appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
-                    // In libical's order of the parts, as a server's copy comes back.
-                    "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
-    series.reminder = true;
-    series.reminderMinutes = 10;
-    series.deletedOccurrences = {at(2024, 3, 11, 9)};
-    MovedOccurrence moved{at(2024, 3, 18, 9), series};
-    moved.fields.start = at(2024, 3, 19, 11);
-    moved.fields.end = at(2024, 3, 19, 11, 30);
-    moved.fields.subject = "Standup on Tuesday";
-    series.movedOccurrences = {moved};
+    Appointment series = testing::standupSeries();
+    series.movedOccurrences[0].fields.subject = "Standup on Tuesday";
     Appointment lunar = appointment("lunar", "Mid-autumn", at(2024, 9, 17), at(2024, 9, 18),
                                     "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8");
     lunar.allDay = true;

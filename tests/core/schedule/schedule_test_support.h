@@ -86,4 +86,20 @@ inline Appointment appointment(std::string uid, std::string subject, LocalDateTi
     return a;
 }
 
+// A weekly series of six Mondays from 4 March 2024 with a reminder, the second Monday
+// deleted and the third moved to Tuesday 11:00: every part a calendar server must keep.
+inline Appointment standupSeries() {
+    // The rule's parts in libical's order, as a server's copy comes back.
+    Appointment series = appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
+                                     "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
+    series.reminder = true;
+    series.reminderMinutes = 10;
+    series.deletedOccurrences = {at(2024, 3, 11, 9)};
+    MovedOccurrence moved{at(2024, 3, 18, 9), series};
+    moved.fields.start = at(2024, 3, 19, 11);
+    moved.fields.end = at(2024, 3, 19, 11, 30);
+    series.movedOccurrences = {moved};
+    return series;
+}
+
 } // namespace kelvaro::testing

@@ -188,9 +188,3 @@ TEST_F(CalendarSyncRunnerTest, WithoutAUrlNothingIsEverScheduled) {
 
 } // namespace
 } // namespace kelvaro
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,5 @@
 #include "ui/caldav/qt_http_transport.h"
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
@@ -177,9 +176,3 @@ TEST(QtHttpTransport, ReportsAFailedSecureConnectionAsTls) {
 
 } // namespace
 } // namespace kelvaro
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

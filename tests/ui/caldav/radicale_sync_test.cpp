@@ -4,7 +4,6 @@
 #include "support/temp_folder.h"
 #include "ui/caldav/qt_http_transport.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -58,16 +57,7 @@ TEST_F(RadicaleSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict) 
     AppointmentStore a(folderA / "sched.db"), b(folderB / "sched.db");
     a.load();
     b.load();
-    Appointment series = appointment("series", "Standup", at(2024, 3, 4, 9), at(2024, 3, 4, 9, 15),
-                                     "FREQ=WEEKLY;COUNT=6;BYDAY=MO");
-    series.reminder = true;
-    series.reminderMinutes = 10;
-    series.deletedOccurrences = {at(2024, 3, 11, 9)};
-    MovedOccurrence moved{at(2024, 3, 18, 9), series};
-    moved.fields.start = at(2024, 3, 19, 11);
-    moved.fields.end = at(2024, 3, 19, 11, 30);
-    series.movedOccurrences = {moved};
-    a.add(series);
+    a.add(testing::standupSeries());
     a.add(appointment("single", "Dentist", at(2024, 3, 6, 14), at(2024, 3, 6, 15)));
 
     // A finds the calendar from the user's principal; B is given the calendar itself.
@@ -114,9 +104,3 @@ TEST_F(RadicaleSync, AnAddressWithNoCalendarForThisUserIsReportedPlainly) {
 
 } // namespace
 } // namespace kelvaro
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
