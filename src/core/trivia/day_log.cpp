@@ -196,6 +196,16 @@ std::string_view recordDateText(std::string_view line) {
 LocalDateTime recordDate(std::string_view line) {
     const std::string_view text = recordDateText(line);
     const auto moment = parseRecordDateTime(text);
+    if (!moment && text.empty()) {
+        // A record cut short (inside its date, say) has no date text to name: the line is
+        // named instead, so the user can find it.
+        std::size_t shown = std::min<std::size_t>(line.size(), 60);
+        while (shown < line.size() && shown > 0 &&
+               (static_cast<unsigned char>(line[shown]) & 0xC0) == 0x80)
+            --shown; // never inside a UTF-8 character
+        throw Error("'" + std::string(line.substr(0, shown)) +
+                    (shown < line.size() ? "..." : "") + "' is not a record of a date and time");
+    }
     if (!moment)
         throw Error("'" + std::string(text) + "' is not a valid date and time");
     return *moment;

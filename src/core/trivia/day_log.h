@@ -35,7 +35,8 @@ std::optional<LocalDateTime> parseRecordDateTime(std::string_view text);
 std::string_view recordDateText(std::string_view line);
 
 // The moment of a record as far as its date field tells it (the time part, when there is
-// none, is midnight). Throws Error("'<date text>' is not a valid date and time").
+// none, is midnight). Throws Error("'<date text>' is not a valid date and time"), or, for a
+// line with no date text at all, Error("'<the line>' is not a record of a date and time").
 LocalDateTime recordDate(std::string_view line);
 
 struct DayRecord {

@@ -86,6 +86,36 @@ TEST(RecordDate, UnreadableDateNamesTheDateText) {
     EXPECT_EQ(recordDateText("#/x"), "");
 }
 
+TEST(RecordDate, ARecordCutInsideItsDateNamesTheLine) {
+    try {
+        recordDate("#2026-12-1");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'#2026-12-1' is not a record of a date and time");
+    }
+    try {
+        recordDate("#" + std::string(10000, '9'));
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'#" + std::string(59, '9') + "...' is not a record of a date and time");
+    }
+    const std::string party = "\xF0\x9F\x8E\x89"; // U+1F389, four bytes
+    std::string thirty, fourteen;
+    for (int i = 0; i < 30; ++i)
+        thirty += party;
+    for (int i = 0; i < 14; ++i)
+        fourteen += party;
+    try {
+        recordDate("#" + thirty);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        // "#" and fourteen of them are 57 bytes: the fifteenth would cross the 60th byte.
+        EXPECT_EQ(std::string(e.what()),
+                  "'#" + fourteen + "...' is not a record of a date and time");
+    }
+}
+
 class CloseDayTest : public ::testing::Test {
 protected:
     TempFolder folder;
