@@ -1,4 +1,5 @@
 #include "desk/x11_desk_layer.h"
+#include "ui/review/review_charts_module.h"
 #include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
@@ -9,9 +10,9 @@
 #include "ui/shell/system_clock.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QDesktopServices>
 #include <QSessionManager>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTextStream>
 
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
     kelvaro::X11DeskLayer desk;
     kelvaro::MainForm form({messages, desk, clock,
                             [](const QUrl& url) { QDesktopServices::openUrl(url); },
-                            [] { return QSystemTrayIcon::isSystemTrayAvailable(); }});
+                            [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                            kelvaro::reviewChartsFromModule(QApplication::applicationDirPath())});
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
     // The end may come while a box of the start-up is open: its own event loop would swallow

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "support/fixed_clock.h"
-#include "support/recording_message_service.h"
 #include "core/shell/clock.h"
+#include "support/fixed_clock.h"
 #include "support/recording_desk_layer.h"
+#include "support/recording_message_service.h"
+#include "ui/review/qt_review_charts.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
 
@@ -68,9 +69,9 @@ struct MainFormHarness {
     std::unique_ptr<MainForm> form;
 
     explicit MainFormHarness(LocalDateTime now = {2026, 12, 13, 9, 30, 0}) : clock(now) {
-        form = std::make_unique<MainForm>(ShellServices{messages, desk, clock,
-                                                        [this](const QUrl& url) { opened << url; },
-                                                        [this] { return trayAvailable; }});
+        form = std::make_unique<MainForm>(
+            ShellServices{messages, desk, clock, [this](const QUrl& url) { opened << url; },
+                          [this] { return trayAvailable; }, makeQtReviewCharts});
     }
 };
 

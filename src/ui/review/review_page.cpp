@@ -3,18 +3,9 @@
 #include "core/shell/clock.h"
 #include "core/shell/workspace.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDate>
-#include <QStackedBarSeries>
-#include <QValueAxis>
 #include <QLabel>
-#include <QLegend>
 #include <QLocale>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPlainTextEdit>
 #include <algorithm>
 
@@ -22,76 +13,34 @@ namespace kelvaro {
 
 namespace {
 
-constexpr qreal kLabelArmPixels = 8;
-constexpr qreal kPieSize = 0.6;
-
 QColor fromBgr(std::uint32_t bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 } // namespace
 
-ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent)
+ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock,
+                       const ReviewChartsMaker& makeCharts, QWidget* parent)
     : QGroupBox(QStringLiteral("Today"), parent), workspace_(workspace), clock_(clock) {
     setObjectName(QStringLiteral("TodayReviewGroupBox"));
 
-    chart_ = new QChart;
-    chart_->setTitle(QStringLiteral("For a Better Future"));
-    QFont titleFont = chart_->titleFont();
-    titleFont.setPointSize(12);
-    titleFont.setBold(true);
-    chart_->setTitleFont(titleFont);
-    // No frame: the chart lies flat on the page.
-    chart_->setBackgroundVisible(false);
-    chart_->setDropShadowEnabled(false);
-    // The legend floats in a corner, so it never takes room from the pie.
-    chart_->legend()->detachFromChart();
-    chart_->legend()->setAlignment(Qt::AlignLeft);
-    chart_->legend()->setBackgroundVisible(false);
-
-    series_ = new QPieSeries;
-    series_->setObjectName(QStringLiteral("TodayReviewSeries"));
-    series_->setPieSize(kPieSize);
-    chart_->addSeries(series_);
-    // A pie has no axes of its own; none are created.
-
-    chartView_ = new QChartView(chart_, this);
-    chartView_->setObjectName(QStringLiteral("TodayReviewChart"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setFrameShape(QFrame::NoFrame);
-    chartView_->setRubberBand(QChartView::NoRubberBand);
-    chartView_->setInteractive(false);
-    chartView_->setStyleSheet(QStringLiteral("background: transparent"));
-    chartView_->setGeometry(8, 20, 721, 400);
-    connect(chart_, &QChart::plotAreaChanged, this, [this] {
-        fitLabelArms();
-        const QSizeF size = chart_->size();
-        chart_->legend()->setGeometry(QRectF(4, size.height() - 40, size.width() - 8, 36));
-    });
-
-    weeksChart_ = new QChart;
-    weeksChart_->setTitle(QStringLiteral("The Last Eight Weeks"));
-    weeksChart_->setTitleFont(titleFont);
-    weeksChart_->setBackgroundVisible(false);
-    weeksChart_->legend()->setAlignment(Qt::AlignRight);
-    weeksSeries_ = new QStackedBarSeries;
-    weeksSeries_->setObjectName(QStringLiteral("RecentWeeksSeries"));
-    weeksChart_->addSeries(weeksSeries_);
-    auto* weekAxis = new QBarCategoryAxis;
-    weeksChart_->addAxis(weekAxis, Qt::AlignBottom);
-    weeksSeries_->attachAxis(weekAxis);
-    auto* countAxis = new QValueAxis;
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    weeksChart_->addAxis(countAxis, Qt::AlignLeft);
-    weeksSeries_->attachAxis(countAxis);
-    weeksView_ = new QChartView(weeksChart_, this);
-    weeksView_->setObjectName(QStringLiteral("RecentWeeksChart"));
-    weeksView_->setRenderHint(QPainter::Antialiasing);
-    weeksView_->setFrameShape(QFrame::NoFrame);
-    weeksView_->setInteractive(false);
-    weeksView_->setStyleSheet(QStringLiteral("background: transparent"));
-    weeksView_->setGeometry(8, 270, 721, 196);
-    weeksView_->hide();
+    QString error;
+    try {
+        if (makeCharts)
+            charts_ = makeCharts(this, &error);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!charts_) {
+        chartsMissing_ =
+            new QLabel(QStringLiteral("The charts cannot be shown: %1")
+                           .arg(error.isEmpty() ? QStringLiteral("they were not made") : error),
+                       this);
+        chartsMissing_->setObjectName(QStringLiteral("ReviewChartsMissing"));
+        chartsMissing_->setWordWrap(true);
+        chartsMissing_->setAlignment(Qt::AlignCenter);
+        chartsMissing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
 
     commentsLabel_ = new QLabel(QStringLiteral("Review:"), this);
     commentsLabel_->setObjectName(QStringLiteral("LabelReviewComments"));
@@ -103,8 +52,10 @@ ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent
     QPalette palette = comments_->palette();
     palette.setColor(QPalette::Text, Qt::blue);
     comments_->setPalette(palette);
-    comments_->setGeometry(12, 444, 713, 124);
+    showWeeks(false);
 }
+
+ReviewPage::~ReviewPage() = default;
 
 void ReviewPage::reviewToday() {
     showToday(workspace_.reviewToday(clock_.now()));
@@ -132,58 +83,42 @@ void ReviewPage::reviewRecent() {
 
 void ReviewPage::showWeeks(bool shown) {
     // The weeks go below the pie: beside it, the pie's long labels would be cut.
-    chartView_->setGeometry(8, 20, 721, shown ? 250 : 400);
-    weeksView_->setVisible(shown);
+    const QRect pieArea(8, 20, 721, shown ? 250 : 400);
+    if (charts_) {
+        charts_->pie()->setGeometry(pieArea);
+        charts_->weeks()->setGeometry(8, 270, 721, 196);
+        charts_->weeks()->setVisible(shown);
+    } else {
+        chartsMissing_->setGeometry(pieArea.adjusted(16, 16, -16, -16));
+    }
     commentsLabel_->move(12, shown ? 466 : 424);
     comments_->setGeometry(12, shown ? 486 : 444, 713, shown ? 82 : 124);
 }
 
 void ReviewPage::showRecentWeeks(const std::vector<WeekCounts>& weeks) {
-    weeksSeries_->clear();
-    auto* trivia = new QBarSet(QStringLiteral("Trivia"));
-    trivia->setColor(fromBgr(kTriviaSliceColor));
-    auto* jobs = new QBarSet(QStringLiteral("Jobs"));
-    jobs->setColor(fromBgr(kJobSliceColor));
-    QStringList mondays;
-    std::size_t most = 0;
+    if (!charts_)
+        return;
+    std::vector<WeekBar> bars;
     for (const WeekCounts& week : weeks) {
-        trivia->append(qreal(week.counts.trivia));
-        jobs->append(qreal(week.counts.jobs));
-        most = std::max(most, week.counts.trivia + week.counts.jobs);
         const QDate monday(int(week.monday.year()), int(unsigned(week.monday.month())),
                            int(unsigned(week.monday.day())));
-        mondays << QLocale().toString(monday, QStringLiteral("d MMM"));
+        bars.push_back({QLocale().toString(monday, QStringLiteral("d MMM")),
+                        double(week.counts.trivia), double(week.counts.jobs)});
     }
-    weeksSeries_->append(trivia);
-    weeksSeries_->append(jobs);
-    const auto axes = weeksChart_->axes();
-    for (QAbstractAxis* axis : axes) {
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
-            categories->clear();
-            categories->append(mondays);
-        } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
-            counts->setRange(0, qreal(std::max<std::size_t>(most, 4)));
-            counts->applyNiceNumbers();
-            counts->setLabelFormat(QStringLiteral("%d"));
-        }
-    }
+    charts_->showWeeks(bars, fromBgr(kTriviaSliceColor), fromBgr(kJobSliceColor));
 }
 
 void ReviewPage::showReviewChart(const ReviewCounts& counts) {
-    series_->clear();
+    if (!charts_)
+        return;
     const std::vector<ReviewSlice> slices = reviewSlices(counts);
     const std::vector<std::string> captions =
         reviewSliceCaptions(slices, QLocale().decimalPoint().toStdString());
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        const ReviewSlice& slice = slices[i];
-        auto* pieSlice = new QPieSlice(QString::fromStdString(captions[i]), slice.value);
-        pieSlice->setColor(fromBgr(slice.color));
-        pieSlice->setBorderColor(Qt::white);
-        pieSlice->setLabelVisible(true);
-        pieSlice->setLabelColor(Qt::black);
-        series_->append(pieSlice);
-    }
-    fitLabelArms();
+    std::vector<ChartSlice> shown;
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        shown.push_back(
+            {QString::fromStdString(captions[i]), slices[i].value, fromBgr(slices[i].color)});
+    charts_->showPie(shown);
 }
 
 QStringList ReviewPage::comments() const {
@@ -197,15 +132,6 @@ void ReviewPage::setComments(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text << QString::fromStdString(line);
     comments_->setPlainText(text.join(QLatin1Char('\n')));
-}
-
-void ReviewPage::fitLabelArms() {
-    const QRectF area = chart_->plotArea();
-    const qreal radius = std::min(area.width(), area.height()) * kPieSize / 2;
-    if (radius <= 0)
-        return;
-    for (QPieSlice* slice : series_->slices())
-        slice->setLabelArmLengthFactor(kLabelArmPixels / radius);
 }
 
 } // namespace kelvaro

@@ -2,14 +2,11 @@
 
 #include "core/review/day_review.h"
 #include "core/review/recent_weeks.h"
+#include "ui/review/review_charts.h"
 
 #include <QGroupBox>
 
-class QChart;
-class QChartView;
 class QLabel;
-class QPieSeries;
-class QStackedBarSeries;
 class QPlainTextEdit;
 
 namespace kelvaro {
@@ -19,11 +16,14 @@ class Workspace;
 
 // The review page: the pie of finished trivia and jobs and, below it, the comments on the
 // day or the saying of the day. The counts and the texts come from the core; the page
-// only draws them.
+// only draws them. Without its charts (their module could not be loaded) the page says why
+// where they would be, and the comments still show.
 class ReviewPage final : public QGroupBox {
     Q_OBJECT
 public:
-    ReviewPage(Workspace& workspace, const Clock& clock, QWidget* parent = nullptr);
+    ReviewPage(Workspace& workspace, const Clock& clock, const ReviewChartsMaker& makeCharts,
+               QWidget* parent = nullptr);
+    ~ReviewPage() override;
 
     // ReviewToday and ReviewRecent. Errors are thrown to the caller's guard; a failed close
     // of the day leaves chart and comments as they were, a failed saying the chart redrawn.
@@ -38,25 +38,18 @@ public:
     void showRecentWeeks(const std::vector<WeekCounts>& weeks);
     QStringList comments() const;
 
-    QChartView* chartView() const { return chartView_; }
-    QPieSeries* series() const { return series_; }
-    QChartView* weeksView() const { return weeksView_; }
-    QStackedBarSeries* weeksSeries() const { return weeksSeries_; }
+    // Nothing when the charts could not be made; chartsMissing() then says why.
+    ReviewCharts* charts() const { return charts_.get(); }
+    QLabel* chartsMissing() const { return chartsMissing_; }
 
 private:
     void setComments(const std::vector<std::string>& lines);
-    // The pointer is given in pixels, Qt Charts takes it relative to the pie's radius.
-    void fitLabelArms();
     void showWeeks(bool shown);
 
     Workspace& workspace_;
     const Clock& clock_;
-    QChartView* chartView_ = nullptr;
-    QChart* chart_ = nullptr;
-    QPieSeries* series_ = nullptr;
-    QChartView* weeksView_ = nullptr;
-    QChart* weeksChart_ = nullptr;
-    QStackedBarSeries* weeksSeries_ = nullptr;
+    std::unique_ptr<ReviewCharts> charts_;
+    QLabel* chartsMissing_ = nullptr;
     QLabel* commentsLabel_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;
 };

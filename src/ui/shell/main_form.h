@@ -2,6 +2,7 @@
 
 #include "core/shell/step_sequence.h"
 #include "core/shell/workspace.h"
+#include "ui/review/review_charts.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/settings_store.h"
 
@@ -44,6 +45,8 @@ struct ShellServices {
     const Clock& clock;
     std::function<void(const QUrl&)> openUrl;
     std::function<bool()> systemTrayAvailable;
+    // The review page's charts; without them the page says why and shows the rest.
+    ReviewChartsMaker reviewCharts;
 };
 
 // The one main window: it runs the start-up and save sequences over the workspace, shows its

@@ -99,7 +99,7 @@ void MainForm::buildPages() {
                 &MainForm::refreshReminders);
     });
     unbuilt_.insert(reviewName, [this] {
-        reviewPage_ = new ReviewPage(workspace_, services_.clock);
+        reviewPage_ = new ReviewPage(workspace_, services_.clock, services_.reviewCharts);
         installPage(reviewPage_);
         if (startupReview_)
             reviewPage_->showToday(*std::exchange(startupReview_, std::nullopt));

@@ -2,18 +2,20 @@
 #include "core/shell/workspace.h"
 #include "support/fixed_clock.h"
 #include "support/main_form_harness.h"
+#include "ui/review/qt_review_charts.h"
+#include "ui/review/review_charts_module.h"
 #include "ui/review/review_page.h"
 #include "ui/shell/nav_bar.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
-#include <QStackedBarSeries>
 #include <QChartView>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
+#include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -25,18 +27,23 @@ namespace {
 
 const LocalDateTime kNow{2024, 3, 5, 9, 30, 0};
 
+QtReviewCharts& charts(const ReviewPage& page) {
+    return dynamic_cast<QtReviewCharts&>(*page.charts());
+}
+
 // A data folder of its own with a day log of yesterday and today and an archive.
 struct PageHarness {
     QTemporaryDir dir;
     Workspace workspace{dir.path().toStdString()};
     FixedClock clock{kNow};
-    ReviewPage page{workspace, clock};
+    ReviewPage page;
 
     QString path(const std::filesystem::path& file) const {
         return QString::fromStdString(workspace.pathOf(file).string());
     }
 
-    PageHarness() {
+    explicit PageHarness(const ReviewChartsMaker& makeCharts = makeQtReviewCharts)
+        : page(workspace, clock, makeCharts) {
         QDir(dir.path()).mkpath(QStringLiteral("dat/fortune"));
         testing::writeFile(path(dataPaths::done), "#2024-03-04/23:00:00/yesterday\r\n"
                                                   "#2024-03-05/08:00:00/one\r\n"
@@ -91,7 +98,7 @@ private slots:
         // A chart drawn before must leave nothing behind.
         h.page.showReviewChart({5, 5});
         h.page.showReviewChart({std::size_t(trivia), std::size_t(jobs)});
-        const QList<QPieSlice*> slices = h.page.series()->slices();
+        const QList<QPieSlice*> slices = charts(h.page).series()->slices();
         QCOMPARE(slices.size(), labels.size());
         for (qsizetype i = 0; i < slices.size(); ++i) {
             QCOMPARE(slices[i]->label(), labels[i]);
@@ -112,17 +119,18 @@ private slots:
         QCOMPARE(view->frameShape(), QFrame::NoFrame);
         QCOMPARE(view->rubberBand(), QChartView::NoRubberBand);
         QVERIFY(!view->isInteractive());
-        QCOMPARE(view->chart()->series(), QList<QAbstractSeries*>{h.page.series()});
-        QCOMPARE(h.page.series()->objectName(), QStringLiteral("TodayReviewSeries"));
+        QCOMPARE(view->chart()->series(), QList<QAbstractSeries*>{charts(h.page).series()});
+        QCOMPARE(charts(h.page).series()->objectName(), QStringLiteral("TodayReviewSeries"));
         // The legend floats: it takes no room from the plot.
         QVERIFY(!view->chart()->legend()->isAttachedToChart());
         // The pointer is eight pixels long whatever the pie's size.
         h.page.showReviewChart({1, 1});
         const QRectF area = view->chart()->plotArea();
-        const qreal radius = std::min(area.width(), area.height()) * h.page.series()->pieSize() / 2;
+        const qreal radius =
+            std::min(area.width(), area.height()) * charts(h.page).series()->pieSize() / 2;
         QVERIFY(radius > 0);
-        QVERIFY(qAbs(h.page.series()->slices().first()->labelArmLengthFactor() * radius - 8) <
-                0.01);
+        QVERIFY(qAbs(charts(h.page).series()->slices().first()->labelArmLengthFactor() * radius -
+                     8) < 0.01);
     }
 
     void commentsAreReadOnlyBlueBelowTheirLabel() {
@@ -140,8 +148,8 @@ private slots:
     void todayClosesTheDayThenCountsAndComments() {
         PageHarness h;
         h.page.reviewToday();
-        QCOMPARE(h.page.series()->slices().size(), 2);
-        QCOMPARE(h.page.series()->slices()[0]->value(), 200.0 / 3);
+        QCOMPARE(charts(h.page).series()->slices().size(), 2);
+        QCOMPARE(charts(h.page).series()->slices()[0]->value(), 200.0 / 3);
         QCOMPARE(
             h.page.comments(),
             (QStringList{QStringLiteral("A day in lack of achievement."), QStringLiteral("---"),
@@ -157,9 +165,10 @@ private slots:
                                                        "\xa1\x8c\r\n");
         h.page.reviewRecent();
         // Yesterday's trivia has joined the archive; today's records are not counted.
-        QCOMPARE(h.page.series()->slices()[0]->label().left(24),
+        QCOMPARE(charts(h.page).series()->slices()[0]->label().left(24),
                  QStringLiteral("Finished 1 trivia events"));
-        QCOMPARE(h.page.series()->slices()[1]->label().left(15), QStringLiteral("Finished 1 jobs"));
+        QCOMPARE(charts(h.page).series()->slices()[1]->label().left(15),
+                 QStringLiteral("Finished 1 jobs"));
         // 5 March 2024 is day 65; 65 mod 2 = 1.
         QCOMPARE(h.page.comments(), QStringList{QStringLiteral("千里之行")});
     }
@@ -171,9 +180,10 @@ private slots:
         testing::writeFile(h.path(dataPaths::sayings), "\r\nLook before you leap.\r\n");
         h.page.show();
         h.page.reviewRecent();
-        QVERIFY(h.page.weeksView()->isVisible());
-        QVERIFY(h.page.weeksView()->geometry().top() >= h.page.chartView()->geometry().bottom());
-        const QList<QBarSet*> sets = h.page.weeksSeries()->barSets();
+        QVERIFY(charts(h.page).weeksView()->isVisible());
+        QVERIFY(charts(h.page).weeksView()->geometry().top() >=
+                charts(h.page).chartView()->geometry().bottom());
+        const QList<QBarSet*> sets = charts(h.page).weeksSeries()->barSets();
         QCOMPARE(sets.size(), 2);
         QCOMPARE(sets[0]->label(), QStringLiteral("Trivia"));
         QCOMPARE(sets[0]->color(), QColor(0, 0, 255));
@@ -189,7 +199,7 @@ private slots:
         QCOMPARE(trivia, (QList<qreal>{0, 0, 0, 0, 0, 0, 0, 3}));
         QCOMPARE(jobs, (QList<qreal>{0, 0, 0, 0, 0, 0, 1, 1}));
         auto* weeks = qobject_cast<QBarCategoryAxis*>(
-            h.page.weeksView()->chart()->axes(Qt::Horizontal).first());
+            charts(h.page).weeksView()->chart()->axes(Qt::Horizontal).first());
         QVERIFY(weeks);
         QCOMPARE(weeks->categories().last(),
                  QLocale().toString(QDate(2024, 3, 4), QStringLiteral("d MMM")));
@@ -197,7 +207,7 @@ private slots:
                  QLocale().toString(QDate(2024, 1, 15), QStringLiteral("d MMM")));
 
         h.page.reviewToday();
-        QVERIFY(!h.page.weeksView()->isVisible());
+        QVERIFY(!charts(h.page).weeksView()->isVisible());
     }
 
     void aMissingSayingsFileLeavesTheCommentsButRedrawsTheChart() {
@@ -212,16 +222,71 @@ private slots:
         }
         QVERIFY(thrown);
         QCOMPARE(h.page.comments(), before);
-        QCOMPARE(h.page.series()->slices()[1]->label().left(15), QStringLiteral("Finished 1 jobs"));
+        QCOMPARE(charts(h.page).series()->slices()[1]->label().left(15),
+                 QStringLiteral("Finished 1 jobs"));
     }
 
     void aFailedCloseChangesNothing() {
         PageHarness h;
         h.page.reviewToday();
-        const QString label = h.page.series()->slices()[0]->label();
+        const QString label = charts(h.page).series()->slices()[0]->label();
         testing::writeFile(h.path(dataPaths::done), "#yesterday/08:00:00/unreadable\r\n");
         QVERIFY_THROWS_EXCEPTION(std::exception, h.page.reviewToday());
-        QCOMPARE(h.page.series()->slices()[0]->label(), label);
+        QCOMPARE(charts(h.page).series()->slices()[0]->label(), label);
+    }
+
+    // The program's charts come from their module, which needs nothing of the program's.
+    void theChartsComeFromTheirModule() {
+        QWidget page;
+        QString error;
+        const std::unique_ptr<ReviewCharts> made =
+            reviewChartsFromModule(QStringLiteral(KELVARO_CHARTS_FOLDER))(&page, &error);
+        QVERIFY2(made, qPrintable(error));
+        QCOMPARE(made->pie()->parentWidget(), &page);
+        made->showPie({{QStringLiteral("Finished 3 trivia events"), 75, Qt::blue},
+                       {QStringLiteral("Finished 1 jobs"), 25, Qt::green}});
+        auto* view = page.findChild<QChartView*>(QStringLiteral("TodayReviewChart"));
+        QVERIFY(view);
+        auto* pie = qobject_cast<QPieSeries*>(view->chart()->series().value(0));
+        QVERIFY(pie);
+        QCOMPARE(pie->count(), 2);
+        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("Finished 1 jobs"));
+    }
+
+    // Without its charts (a module missing, or one that fails) the page says why where the
+    // pie would be, and the reviews still count, close the day and comment.
+    void withoutItsChartsThePageSaysWhyAndStillReviews_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("module missing")
+            << QStringLiteral("/nonexistent") << false << QStringLiteral("kelvaro-charts");
+        QTest::newRow("maker fails") << QString() << true << QStringLiteral("out of pixmaps");
+    }
+    void withoutItsChartsThePageSaysWhyAndStillReviews() {
+        QFETCH(QString, folder);
+        QFETCH(bool, throws);
+        QFETCH(QString, reason);
+        const ReviewChartsMaker failing = [](QWidget*, QString*) -> std::unique_ptr<ReviewCharts> {
+            throw std::runtime_error("out of pixmaps");
+        };
+        PageHarness h(throws ? failing : reviewChartsFromModule(folder));
+        const QLabel* missing = h.page.chartsMissing();
+        QVERIFY(!h.page.charts());
+        QVERIFY(missing);
+        QVERIFY2(missing->text().startsWith(QStringLiteral("The charts cannot be shown: ")) &&
+                     missing->text().contains(reason),
+                 qPrintable(missing->text()));
+        testing::writeFile(h.path(dataPaths::sayings), "\r\nLook before you leap.\r\n");
+        h.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.page));
+        QVERIFY(missing->isVisible());
+        h.page.reviewToday();
+        QCOMPARE(h.page.comments().value(0), QStringLiteral("A day in lack of achievement."));
+        QCOMPARE(testing::readFile(h.path(dataPaths::allDone)),
+                 QByteArray("@2024-03-01/10:00:00/old job\r\n#2024-03-04/23:00:00/yesterday\r\n"));
+        h.page.reviewRecent();
+        QCOMPARE(h.page.comments(), QStringList{QStringLiteral("Look before you leap.")});
     }
 
     void startupReviewsTodayAndTheNavigationSwitchesReviews() {
@@ -242,14 +307,15 @@ private slots:
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(u'|')));
         ReviewPage* page = h.form->reviewPage();
         QCOMPARE(h.form->page(QStringLiteral("TodayReviewGroupBox")), page);
-        QCOMPARE(page->series()->slices()[0]->label().left(24),
+        QCOMPARE(charts(*page).series()->slices()[0]->label().left(24),
                  QStringLiteral("Finished 1 trivia events"));
         QCOMPARE(testing::readFile(QStringLiteral("dat/alldone.lst")),
                  QByteArray("@2026-12-12/20:00:00/yesterday's job\r\n"));
 
         h.form->navBar()->itemClicked(QStringLiteral("PastReview"));
         QCOMPARE(page->title(), QStringLiteral("Recently"));
-        QCOMPARE(page->series()->slices()[1]->label().left(15), QStringLiteral("Finished 1 jobs"));
+        QCOMPARE(charts(*page).series()->slices()[1]->label().left(15),
+                 QStringLiteral("Finished 1 jobs"));
         QCOMPARE(page->comments(), QStringList{QStringLiteral("A saying.")});
 
         h.form->navBar()->itemClicked(QStringLiteral("TodayReview"));

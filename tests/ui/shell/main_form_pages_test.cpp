@@ -56,7 +56,7 @@ void click(Harness& h, const QString& item) {
 
 QStringList sliceLabels(ReviewPage* page) {
     QStringList labels;
-    for (QPieSlice* slice : page->series()->slices())
+    for (QPieSlice* slice : dynamic_cast<QtReviewCharts&>(*page->charts()).series()->slices())
         labels << slice->label();
     return labels;
 }
