@@ -17,6 +17,7 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
+    kelvaro::probeMark("main");
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    kelvaro::probeMark("application");
     QApplication::setStyle(new kelvaro::LeanStyle(QApplication::style()->name()));
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
     QApplication::setOrganizationName(QStringLiteral("Ostrafen"));
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&form, &kelvaro::MainForm::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
 
+    kelvaro::probeMark("window");
     kelvaro::SessionGuard session;
     QObject::connect(&session, &kelvaro::SessionGuard::sessionEnding, &form,
                      &kelvaro::MainForm::endSession);
@@ -72,9 +75,11 @@ int main(int argc, char* argv[]) {
                      [&form](QSessionManager&) { form.endSession(); });
 
     form.formCreate();
+    kelvaro::probeMark("loaded");
     if (ending)
         return 0;
     kelvaro::probeFirstFrame(&form);
     form.show();
+    kelvaro::probeMark("shown");
     return app.exec();
 }

@@ -6,11 +6,14 @@
 #include <QMainWindow>
 
 int main(int argc, char** argv) {
+    kelvaro::probeMark("main");
     QApplication app(argc, argv);
+    kelvaro::probeMark("application");
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare Window"));
     window.setFixedSize(921, 600);
     kelvaro::probeFirstFrame(&window);
     window.show();
+    kelvaro::probeMark("shown");
     return app.exec();
 }

@@ -7,8 +7,13 @@ prepare_data
 cd "$E2E_TMP/work"
 out=$(KELVARO_STARTUP_PROBE=1 timeout 60 "$KELVARO") || fail "the probed start did not end by itself"
 grep -Eq '^first-frame-ms [0-9]+(\.[0-9])?$' <<<"$out" || fail "no first frame reported: $out"
-ms=$(awk '{print int($2)}' <<<"$out")
+ms=$(awk '/^first-frame-ms/ {print int($2)}' <<<"$out")
 [ "$ms" -gt 0 ] || fail "a first frame at $ms ms"
+# The steps on the way, each once and in the order they are reached, before the frame.
+steps=$(awk '/^step-ms/ {print $2}' <<<"$out" | tr '\n' ' ')
+[ "$steps" = "main application window loaded shown " ] || fail "steps out of order: $out"
+awk '/^(step|first-frame)-ms/ {t = $NF + 0; if (t < last) bad = 1; last = t} END {exit bad}' \
+  <<<"$out" || fail "a step reached before the one before it: $out"
 # The start-up itself notes the first start; only a save writes the font.
 ! grep -qs '^Font=' "$XDG_CONFIG_HOME/Ostrafen/Kelvaro.conf" || fail "the probed start saved"
 echo "startup probe: $out"

@@ -61,6 +61,12 @@ protected:
 
 } // namespace
 
+void probeMark(const char* step) {
+    static const bool probing = !qEnvironmentVariableIsEmpty("KELVARO_STARTUP_PROBE");
+    if (probing)
+        std::printf("step-ms %s %.1f\n", step, millisecondsSinceProcessStart());
+}
+
 void probeFirstFrame(QWidget* window) {
     if (qEnvironmentVariableIsEmpty("KELVARO_STARTUP_PROBE"))
         return;

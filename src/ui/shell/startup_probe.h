@@ -8,5 +8,7 @@ namespace kelvaro {
 // `window` prints the milliseconds since the process began ("first-frame-ms <n>") and ends
 // the process at once, before anything is saved or written. Does nothing otherwise.
 void probeFirstFrame(QWidget* window);
+// With the probe on, prints when `step` was reached ("step-ms <step> <n>").
+void probeMark(const char* step);
 
 } // namespace kelvaro
