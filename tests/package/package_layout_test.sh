@@ -28,7 +28,7 @@ for file in usr/share/kelvaro/TovinHelp.html usr/share/kelvaro/dat/todo.lst \
 done
 [ -d "$root/usr/share/kelvaro/dat/diary" ] || fail "the diary folder is missing"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6svg6 libqt6charts6 libpugixml1v5 libicu libsqlite3-0 libical3; do
+for package in libqt6widgets6 libqt6charts6 libpugixml1v5 libicu libsqlite3-0 libical3; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 

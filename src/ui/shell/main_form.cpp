@@ -19,6 +19,7 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
+#include "ui/shell/icons/drawn_icon.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/shell/refresh_after.h"
@@ -54,7 +55,7 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
       services_(std::move(services)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvaro 2.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kelvaro.svg")));
+    setWindowIcon(drawnIcon(QStringLiteral("kelvaro")));
 
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);

@@ -8,6 +8,7 @@
 #include "ui/caldav/qt_http_transport.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
+#include "ui/shell/icons/drawn_icon.h"
 #include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
 
@@ -143,7 +144,7 @@ void MainForm::buildCalendarSync() {
 }
 
 void MainForm::buildTray() {
-    tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/kelvaro.svg")), this);
+    tray_ = new QSystemTrayIcon(drawnIcon(QStringLiteral("kelvaro")), this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));
     tray_->setToolTip(QStringLiteral("Kelvaro"));
     auto* menu = new QMenu(this);

@@ -1,5 +1,7 @@
 #include "ui/shell/nav_bar.h"
 
+#include "ui/shell/icons/drawn_icon.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QToolButton>
@@ -48,7 +50,7 @@ void NavBar::addGroup(const QString& name, const QString& caption, int largeImag
     group.header = new QToolButton(this);
     group.header->setObjectName(name);
     group.header->setText(caption);
-    group.header->setIcon(picture(QStringLiteral(":/icons/nav-group-%1.svg").arg(largeImage)));
+    group.header->setIcon(picture(QStringLiteral("nav-group-%1").arg(largeImage)));
     group.header->setIconSize(QSize(28, 28));
     group.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     group.header->setAutoRaise(true);
@@ -72,7 +74,8 @@ void NavBar::addGroup(const QString& name, const QString& caption, int largeImag
                                            : Qt::ToolButtonTextBesideIcon);
         button->setIconSize(asIcons ? QSize(32, 32) : QSize(16, 16));
         itemLayout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, itemName] { emit itemClicked(itemName); });
+        connect(button, &QToolButton::clicked, this,
+                [this, itemName] { emit itemClicked(itemName); });
         Item item{button, plainItemImage};
         setSmallImage(item, plainItemImage);
         items_.insert(itemName, item);
@@ -86,7 +89,7 @@ void NavBar::addGroup(const QString& name, const QString& caption, int largeImag
 
 void NavBar::setSmallImage(Item& item, int index) {
     item.smallImageIndex = index;
-    item.button->setIcon(picture(QStringLiteral(":/icons/nav-item-%1.svg").arg(index)));
+    item.button->setIcon(picture(QStringLiteral("nav-item-%1").arg(index)));
 }
 
 void NavBar::highlightNavItem(const QString& item) {
@@ -104,7 +107,9 @@ int NavBar::largeImageIndex(const QString& group) const {
     return groups_.value(group).largeImageIndex;
 }
 
-bool NavBar::isCollapsed(const QString& group) const { return groups_.value(group).collapsed; }
+bool NavBar::isCollapsed(const QString& group) const {
+    return groups_.value(group).collapsed;
+}
 
 void NavBar::setCollapsed(const QString& name, bool collapsed) {
     auto found = groups_.find(name);
@@ -112,17 +117,18 @@ void NavBar::setCollapsed(const QString& name, bool collapsed) {
         return;
     found->collapsed = collapsed;
     found->largeImageIndex += collapsed ? 1 : -1;
-    found->header->setIcon(
-        picture(QStringLiteral(":/icons/nav-group-%1.svg").arg(found->largeImageIndex)));
+    found->header->setIcon(picture(QStringLiteral("nav-group-%1").arg(found->largeImageIndex)));
     found->items->setVisible(!collapsed);
 }
 
-QStringList NavBar::itemNames() const { return itemOrder_; }
+QStringList NavBar::itemNames() const {
+    return itemOrder_;
+}
 
-QIcon NavBar::picture(const QString& path) {
-    auto found = pictures_.constFind(path);
+QIcon NavBar::picture(const QString& name) {
+    auto found = pictures_.constFind(name);
     if (found == pictures_.constEnd())
-        found = pictures_.insert(path, QIcon(path));
+        found = pictures_.insert(name, drawnIcon(name));
     return *found;
 }
 

@@ -35,9 +35,9 @@ signals:
     void itemClicked(const QString& item);
 
 private:
-    // Each picture is read once: the buttons share one icon, and with it the images it has
-    // drawn from its SVG, instead of parsing the file again at every highlight.
-    QIcon picture(const QString& path);
+    // Each picture is read once: the buttons share one icon, instead of reading its files
+    // again at every highlight.
+    QIcon picture(const QString& name);
 
     struct Group {
         QToolButton* header = nullptr;

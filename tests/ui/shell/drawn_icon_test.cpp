@@ -1,0 +1,74 @@
+#include "ui/shell/icons/drawn_icon.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTest>
+
+using namespace kelvaro;
+
+namespace {
+
+QImage drawnFromSvg(const QString& path, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(path).render(&painter);
+    return image;
+}
+
+} // namespace
+
+// The program's pictures come from the pixels the build drew of their SVG files.
+class DrawnIconTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void everyPictureIsThereAtItsSizes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("window") << QStringLiteral("kelvaro") << QList<int>{16, 32, 48, 64};
+        QTest::newRow("group") << QStringLiteral("nav-group-3") << QList<int>{28, 56};
+        QTest::newRow("item") << QStringLiteral("nav-item-13") << QList<int>{16, 32, 64};
+    }
+    void everyPictureIsThereAtItsSizes() {
+        QFETCH(QString, name);
+        QFETCH(QList<int>, sizes);
+        const QIcon icon = drawnIcon(name);
+        QList<int> found;
+        for (const QSize& size : icon.availableSizes())
+            found << size.width();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, sizes);
+    }
+
+    // Each drawn size is the SVG drawn at that size, pixel for pixel: the colours in their
+    // channels, the transparency kept, nothing shifted or scaled.
+    void aDrawnPictureIsItsSvgAtThatSize() {
+        const QDir folder(QStringLiteral(KELVARO_ICON_SOURCES));
+        const QStringList pictures = folder.entryList({QStringLiteral("*.svg")}, QDir::Files);
+        QVERIFY(pictures.size() >= 3);
+        for (const QString& file : pictures) {
+            const QString name = file.chopped(4);
+            const QIcon icon = drawnIcon(name);
+            QVERIFY2(!icon.isNull(), qPrintable(name));
+            for (const QSize& size : icon.availableSizes()) {
+                const QImage drawn = icon.pixmap(size).toImage().convertToFormat(
+                    QImage::Format_ARGB32_Premultiplied);
+                QCOMPARE(drawn.size(), size);
+                const QImage expected = drawnFromSvg(folder.filePath(file), size.width());
+                QVERIFY2(drawn == expected,
+                         qPrintable(QStringLiteral("%1 at %2").arg(name).arg(size.width())));
+            }
+        }
+    }
+
+    void anUnknownPictureIsNull() {
+        QVERIFY(drawnIcon(QStringLiteral("nav-item-99")).isNull());
+        QVERIFY(drawnIcon(QString()).isNull());
+    }
+};
+
+QTEST_MAIN(DrawnIconTest)
+#include "drawn_icon_test.moc"
