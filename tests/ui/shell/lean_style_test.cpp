@@ -1,12 +1,16 @@
 #include "ui/shell/lean_style.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace kelvaro;
 
@@ -29,7 +33,50 @@ private:
         return inked;
     }
 
+    static QImage drawn(QGroupBox& box, QStyle* style) {
+        box.setStyle(style);
+        return box.grab().toImage();
+    }
+
+    static bool imagePluginsLoaded() {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("/imageformats/");
+    }
+
 private slots:
+    // First, while no image has been read in this process: a group box's frame is Fusion's,
+    // pixel for pixel, with a title, without one and with a tick box, and drawing it loads no
+    // image format plugin.
+    void aGroupBoxFrameIsFusionsWithoutTheImagePlugins() {
+        QVERIFY(!imagePluginsLoaded());
+        LeanStyle lean(QStringLiteral("fusion"));
+        struct Case {
+            QString title;
+            bool checkable;
+        };
+        const Case cases[] = {{QStringLiteral("Jobs"), false},
+                              {QString(), false},
+                              {QString(), true},
+                              {QStringLiteral("Places"), true}};
+        QList<QImage> leanImages;
+        for (const Case& c : cases) {
+            QGroupBox box(c.title);
+            box.setCheckable(c.checkable);
+            box.resize(200, 120);
+            leanImages << drawn(box, &lean);
+        }
+        QVERIFY(!imagePluginsLoaded());
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+        for (qsizetype i = 0; i < leanImages.size(); ++i) {
+            QGroupBox box(cases[i].title);
+            box.setCheckable(cases[i].checkable);
+            box.resize(200, 120);
+            QVERIFY2(drawn(box, fusion.get()) == leanImages[i], qPrintable(cases[i].title));
+        }
+        // The frame is really there: the boxes are not both blank.
+        QVERIFY(leanImages[0].pixel(1, 60) != leanImages[0].pixel(100, 60));
+    }
+
     void theOverflowArrowsAreDrawnAndTheRestIsTheWrappedStyles() {
         LeanStyle style(QStringLiteral("fusion"));
         QCOMPARE(style.baseStyle()->name(), QStringLiteral("fusion"));
