@@ -2,7 +2,9 @@
 # Kelvaro's start-up to its first painted frame against a bare Qt main window of the same size,
 # with the starting data and with a large data set: after a warm-up, the two run alternately
 # (A B A B ...) and the median of the pairwise ratios is printed, with each one's median time
-# and peak resident memory. Needs a display with a window manager (scripts/bench gives it one).
+# and peak resident memory. A third program runs in each round too, the bare window showing
+# one line of text ("--text"): the ratio to it tells what Kelvaro costs beyond what showing
+# any text costs. Needs a display with a window manager (scripts/bench gives it one).
 #   compare.sh <kelvaro program> <bare window program> <source folder> [pairs]
 set -euo pipefail
 kelvaro=$(realpath "$1")
@@ -44,7 +46,7 @@ prepare() { # prepare <set> <folder>: a fresh copy of the data set
   return 0
 }
 
-run_one() { # run_one <program> <set>: prints "<ms> <peak KiB>"
+run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB>"
   local home="$work/home" data="$work/run"
   rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
   chmod 700 "$home/run"
@@ -52,7 +54,7 @@ run_one() { # run_one <program> <set>: prints "<ms> <peak KiB>"
   prepare "$2" "$data"
   local out
   out=$(cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
-    KELVARO_STARTUP_PROBE=1 /usr/bin/time -f 'peak-kib %M' "$1" 2>&1 >"$work/out")
+    KELVARO_STARTUP_PROBE=1 /usr/bin/time -f 'peak-kib %M' "$1" ${3:+"$3"} 2>&1 >"$work/out")
   local ms
   ms=$(awk '/first-frame-ms/ {print $2}' "$work/out")
   [ -n "$ms" ] || { echo "no first frame from $1: $out" >&2; exit 1; }
@@ -65,15 +67,20 @@ mkdir -p "$work/large/dat"
 make_large "$work/large"
 for set in starting large; do
   run_one "$kelvaro" "$set" >/dev/null; run_one "$bare" "$set" >/dev/null  # warm-up
+  run_one "$bare" "$set" --text >/dev/null
   : > "$work/pairs"
   for _ in $(seq "$pairs"); do
     a=$(run_one "$kelvaro" "$set")
     b=$(run_one "$bare" "$set")
-    echo "$a $b" >> "$work/pairs"
+    c=$(run_one "$bare" "$set" --text)
+    echo "$a $b $c" >> "$work/pairs"
   done
   ratio=$(awk '{printf "%.3f\n", $1 / $3}' "$work/pairs" | median)
   printf '%-8s Kelvaro %6.1f ms %6.1f MiB | bare window %6.1f ms %6.1f MiB | ratio %s (median of %d pairs)\n' \
     "$set" "$(awk '{print $1}' "$work/pairs" | median)" "$(awk '{print $2 / 1024}' "$work/pairs" | median)" \
     "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{print $4 / 1024}' "$work/pairs" | median)" \
     "$ratio" "$pairs"
+  printf '%-8s %34s | with one line of text %6.1f ms %6.1f MiB | ratio %s\n' "" "" \
+    "$(awk '{print $5}' "$work/pairs" | median)" "$(awk '{print $6 / 1024}' "$work/pairs" | median)" \
+    "$(awk '{printf "%.3f\n", $1 / $5}' "$work/pairs" | median)"
 done
