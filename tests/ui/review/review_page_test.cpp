@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -262,6 +263,14 @@ private slots:
         QTest::newRow("module missing")
             << QStringLiteral("/nonexistent") << false << QStringLiteral("kelvaro-charts");
         QTest::newRow("maker fails") << QString() << true << QStringLiteral("out of pixmaps");
+        // A module cut inside what is loaded of it: loading it would end the program with
+        // SIGBUS.
+        static QTemporaryDir cut;
+        QFile whole(QStringLiteral(KELVARO_CHARTS_FOLDER "/kelvaro-charts.so"));
+        QFile part(cut.filePath(QStringLiteral("kelvaro-charts.so")));
+        if (whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly))
+            part.write(whole.read(3000));
+        QTest::newRow("module cut short") << cut.path() << false << QStringLiteral("is cut short");
     }
     void withoutItsChartsThePageSaysWhyAndStillReviews() {
         QFETCH(QString, folder);
