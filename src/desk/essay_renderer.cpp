@@ -8,27 +8,51 @@
 namespace kelvaro {
 
 namespace {
+
 constexpr int padding = 8;
 constexpr int minimumTextWidth = 80;
+
+// Bounded, so a long-running program does not collect every line it ever showed.
+template <class Cache> void makeRoom(Cache& cache) {
+    if (cache.size() >= 512)
+        cache.clear();
+}
+
 } // namespace
 
 void EssayRenderer::setFont(const QFont& font) {
     font_ = font;
     layouts_.clear();
+    fittedLines_.clear();
 }
 
-const QStaticText& EssayRenderer::laidOut(const QString& line) const {
+void EssayRenderer::setMaximumSize(const QSize& size) {
+    if (size != maximumSize_)
+        fittedLines_.clear();
+    maximumSize_ = size;
+}
+
+const EssayRenderer::LaidOut& EssayRenderer::laidOut(const QString& line) const {
     auto found = layouts_.find(line);
     if (found != layouts_.end())
         return *found;
-    // Bounded, so a long-running program does not collect every line it ever showed.
-    if (layouts_.size() >= 512)
-        layouts_.clear();
-    QStaticText text(line);
-    text.setTextFormat(Qt::PlainText);
-    text.setPerformanceHint(QStaticText::AggressiveCaching);
-    text.prepare(QTransform(), font_);
-    return *layouts_.insert(line, text);
+    makeRoom(layouts_);
+    LaidOut laid;
+    laid.text.setText(line);
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.text.prepare(QTransform(), font_);
+    laid.advance = QFontMetrics(font_).horizontalAdvance(line);
+    return *layouts_.insert(line, laid);
+}
+
+const QString& EssayRenderer::fittedLine(const QString& line, const QFontMetrics& metrics,
+                                         int width) const {
+    auto found = fittedLines_.find(line);
+    if (found != fittedLines_.end())
+        return *found;
+    makeRoom(fittedLines_);
+    return *fittedLines_.insert(line, metrics.elidedText(line, Qt::ElideRight, width));
 }
 
 void EssayRenderer::setColors(const QColor& separator, const QColor& text) {
@@ -53,7 +77,7 @@ QStringList EssayRenderer::fitted(const QStringList& lines) const {
     result.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         const QString& line = lines[i];
-        result << (isSeparator(line) ? line : metrics.elidedText(line, Qt::ElideRight, width));
+        result << (isSeparator(line) ? line : fittedLine(line, metrics, width));
     }
     return result;
 }
@@ -65,7 +89,7 @@ QImage EssayRenderer::render(const QStringList& allLines, qreal devicePixelRatio
     int textWidth = minimumTextWidth;
     for (const QString& line : lines) {
         if (!isSeparator(line))
-            textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+            textWidth = std::max(textWidth, laidOut(line).advance);
     }
     const int width = textWidth + 2 * padding;
     const int height = static_cast<int>(lines.size()) * lineHeight + 2 * padding;
@@ -92,7 +116,7 @@ QImage EssayRenderer::render(const QStringList& allLines, qreal devicePixelRatio
                 painter.fillRect(rule.translated(1, 1), backdrop);
             painter.fillRect(rule, separator_);
         } else if (!line.isEmpty()) {
-            const QStaticText& text = laidOut(line);
+            const QStaticText& text = laidOut(line).text;
             if (!opaquePanel_) {
                 painter.setPen(backdrop);
                 painter.drawStaticText(padding + 1, top + 1, text);

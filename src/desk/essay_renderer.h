@@ -24,7 +24,7 @@ public:
     // The most room the essay may take on the screen. A line too wide for it is cut short
     // with an ellipsis, and the lines that do not fit below are left out, so no text ever
     // ends up off the screen. An empty size leaves the essay as large as its lines.
-    void setMaximumSize(const QSize& size) { maximumSize_ = size; }
+    void setMaximumSize(const QSize& size);
     QSize maximumSize() const { return maximumSize_; }
 
     const QFont& font() const { return font_; }
@@ -42,11 +42,18 @@ public:
     static bool isSeparator(const QString& line) { return line == QLatin1String("-"); }
 
 private:
-    const QStaticText& laidOut(const QString& line) const;
+    struct LaidOut {
+        QStaticText text;
+        int advance = 0;
+    };
+    const LaidOut& laidOut(const QString& line) const;
+    const QString& fittedLine(const QString& line, const QFontMetrics& metrics, int width) const;
 
     QFont font_;
-    // Lines keep their layout between refreshes; most of them come back unchanged.
-    mutable QHash<QString, QStaticText> layouts_;
+    // Lines keep their layout, their width and their cut between refreshes; most of them come
+    // back unchanged, and measuring a line shapes its text all over again.
+    mutable QHash<QString, LaidOut> layouts_;
+    mutable QHash<QString, QString> fittedLines_;
     QSize maximumSize_;
     QColor separator_ = QColor(0, 255, 0);
     QColor text_ = QColor(255, 255, 255);

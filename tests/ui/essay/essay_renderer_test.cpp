@@ -172,6 +172,32 @@ private slots:
         QCOMPARE(renderer.fitted(lines), lines);
     }
 
+    // The lines' widths and cuts are kept between refreshes; a new room or face measures them
+    // again, so an essay never keeps the width or the cut of another size.
+    void aNewRoomOrFaceMeasuresTheLinesAgain() {
+        EssayRenderer renderer;
+        const QString longLine = QStringLiteral("  ") + QString(300, QLatin1Char('x'));
+        const QStringList lines{"Trivia:", longLine};
+        renderer.setMaximumSize(QSize(300, 752));
+        const QImage narrow = renderer.render(lines);
+        QVERIFY(renderer.fitted(lines)[1].endsWith(QChar(0x2026)));
+        QVERIFY(narrow.width() <= 300);
+        QCOMPARE(renderer.render(lines), narrow);
+
+        const int wholeWidth = QFontMetrics(renderer.font()).horizontalAdvance(longLine);
+        renderer.setMaximumSize(QSize(wholeWidth + 100, 752));
+        QCOMPARE(renderer.fitted(lines), lines);
+        const QImage whole = renderer.render(lines);
+        QVERIFY(whole.width() >= wholeWidth);
+
+        renderer.setMaximumSize(QSize());
+        QFont larger = renderer.font();
+        larger.setPointSize(renderer.font().pointSize() * 2);
+        renderer.setFont(larger);
+        QVERIFY(renderer.render(lines).width() >= QFontMetrics(larger).horizontalAdvance(longLine));
+        QVERIFY(renderer.render(lines).width() > whole.width());
+    }
+
     void darkTextGetsALightBackdrop() {
         EssayRenderer renderer;
         renderer.setColors(lime, QColor(0, 0, 0));
