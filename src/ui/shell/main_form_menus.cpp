@@ -8,7 +8,6 @@
 #include "ui/caldav/qt_http_transport.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/shell/icons/drawn_icon.h"
 #include "ui/shell/autostart.h"
 #include "ui/shell/message_service.h"
 
@@ -144,7 +143,8 @@ void MainForm::buildCalendarSync() {
 }
 
 void MainForm::buildTray() {
-    tray_ = new QSystemTrayIcon(drawnIcon(QStringLiteral("kelvaro")), this);
+    // The window's own picture, made once in the constructor.
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));
     tray_->setToolTip(QStringLiteral("Kelvaro"));
     auto* menu = new QMenu(this);

@@ -7,9 +7,9 @@
 namespace kelvaro {
 
 QIcon drawnIcon(const QString& name) {
-    // Every size any picture is drawn at; looking each one up is cheaper than listing the
-    // folder with a wildcard.
-    static constexpr int sizes[] = {16, 28, 32, 48, 56, 64};
+    // Every size any picture is drawn at, as the build drew them; looking each one up is
+    // cheaper than listing the folder with a wildcard.
+    static constexpr int sizes[] = {KELVARO_ICON_SIZES};
     QIcon icon;
     for (const int size : sizes) {
         const QResource resource(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
