@@ -4,8 +4,8 @@
 #include "ui/schedule/desktop_notification.h"
 #include "ui/schedule/reminder_alarm.h"
 #include "ui/schedule/reminder_window.h"
+#include "ui/shell/settings_store.h"
 
-#include <QSettings>
 #include <QWidget>
 
 namespace kelvaro {
@@ -14,10 +14,6 @@ namespace {
 
 // Up to when the reminders were shown, for the next start to show what it missed.
 const QString shownUpToKey = QStringLiteral("Schedule/RemindersShownUpTo");
-
-QSettings settings() {
-    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
-}
 
 } // namespace
 
@@ -30,8 +26,8 @@ ReminderCenter::ReminderCenter(const AppointmentStore& store, const Clock& clock
     alarm_->setShow(
         [this](const std::vector<DueReminder>& due, bool missed) { show(due, missed); });
     connect(alarm_, &ReminderAlarm::shownUpToChanged, this, [](const LocalDateTime& moment) {
-        settings().setValue(shownUpToKey,
-                            QString::fromStdString(scheduleTime::formatMinute(moment)));
+        SettingsFile().setValue(shownUpToKey,
+                                QString::fromStdString(scheduleTime::formatMinute(moment)));
     });
 }
 
@@ -40,7 +36,7 @@ void ReminderCenter::appointmentsLoaded() {
         alarm_->rearm();
         return;
     }
-    const QString stored = settings().value(shownUpToKey).toString();
+    const QString stored = SettingsFile().value(shownUpToKey).toString();
     alarm_->start(scheduleTime::parseMinute(stored.toStdString()));
 }
 

@@ -13,25 +13,18 @@ namespace {
 
 constexpr char group[] = "General/";
 
-QSettings store() {
-    return QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro"));
-}
-
-// A write waits for the settings' lock; one left by a killed process would hold every save,
-// and the exit, for half a minute.
-void clearStaleLock(const QSettings& values) {
-    removeStaleLockFile(
-        QFile::encodeName(values.fileName() + QStringLiteral(".lock")).toStdString());
-}
-
 QString keyOf(std::string_view key) {
     return QString::fromLatin1(group) + QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
 } // namespace
 
+SettingsFile::SettingsFile() : QSettings(QStringLiteral("Ostrafen"), QStringLiteral("Kelvaro")) {
+    removeStaleLockFile(QFile::encodeName(fileName() + QStringLiteral(".lock")).toStdString());
+}
+
 void SettingsStore::load(Settings& settings) const {
-    const QSettings values = store();
+    const SettingsFile values;
     readSettings(
         [&values](std::string_view key) -> std::optional<std::string> {
             const QVariant value = values.value(keyOf(key));
@@ -46,19 +39,17 @@ void SettingsStore::load(Settings& settings) const {
 }
 
 void SettingsStore::save(const Settings& settings) const {
-    QSettings values = store();
+    SettingsFile values;
     for (const auto& [key, value] : settingsToWrite(settings))
         values.setValue(keyOf(key), QString::fromStdString(value));
-    clearStaleLock(values);
     values.sync();
     if (values.status() != QSettings::NoError)
         throw Error("Cannot write the settings to \"" + values.fileName().toStdString() + "\"");
 }
 
 void SettingsStore::writeValue(const QString& key, const QString& value) const {
-    QSettings values = store();
+    SettingsFile values;
     values.setValue(QLatin1String(group) + key, value);
-    clearStaleLock(values);
 }
 
 } // namespace kelvaro
