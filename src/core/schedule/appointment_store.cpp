@@ -109,7 +109,7 @@ void AppointmentStore::load() {
         if (!exists) {
             state_ = State::ReadOnly;
             failure_ = "Cannot create file " + quoted(file_) + ". " + e.what() +
-                       " Appointments cannot be added until it can be created.";
+                       ". Appointments cannot be added until it can be created.";
             throw Error(failure_);
         }
         const bool foreign = e.code() == SQLITE_NOTADB;

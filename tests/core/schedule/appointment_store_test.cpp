@@ -195,6 +195,8 @@ TEST_F(AppointmentStoreTest, AFileThatCannotBeCreatedIsReportedAndNothingCanBeAd
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_THAT(e.what(), HasSubstr("Cannot create file \""));
+        // SQLite's reason ends its own sentence.
+        EXPECT_THAT(e.what(), HasSubstr("open database file. Appointments cannot be added"));
     }
     EXPECT_FALSE(store.save());
     EXPECT_THROW(store.add(everyField()[1]), Error);
