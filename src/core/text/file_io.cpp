@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -104,11 +105,17 @@ FileDescriptor openForReading(const fs::path& path, std::size_t& size) {
 }
 
 // The rest of the file in pieces of at most chunkBytes.
+// A small file gets a buffer of its own size: a piece of a quarter megabyte, cleared and
+// faulted in for a file of a few lines, cost more than the reading at every start. A file
+// that grows meanwhile is still read whole, in more pieces.
 template <class Each>
-void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chunkBytes, Each&& each) {
-    std::string buffer(std::max<std::size_t>(chunkBytes, 1), '\0');
+void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chunkBytes,
+                std::size_t sizeNow, Each&& each) {
+    const std::size_t bufferBytes =
+        std::min(std::max<std::size_t>(chunkBytes, 1), std::max<std::size_t>(sizeNow, 4096));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+        const ssize_t got = ::read(fd.get(), buffer.get(), bufferBytes);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -116,7 +123,7 @@ void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chun
         }
         if (got == 0)
             break;
-        each(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        each(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     }
 }
 
@@ -127,7 +134,7 @@ std::string readFileBytes(const fs::path& path) {
     const FileDescriptor fd = openForReading(path, size);
     std::string bytes;
     bytes.reserve(size);
-    readPieces(fd, path, 65536, [&bytes](std::string_view piece) { bytes.append(piece); });
+    readPieces(fd, path, 65536, size, [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
 
@@ -135,7 +142,7 @@ void readFileChunks(const fs::path& path, std::size_t chunkBytes,
                     const std::function<void(std::string_view)>& each) {
     std::size_t size = 0;
     const FileDescriptor fd = openForReading(path, size);
-    readPieces(fd, path, chunkBytes, each);
+    readPieces(fd, path, chunkBytes, size, each);
 }
 
 FileTail readFileTail(const fs::path& path, std::size_t maxBytes) {
@@ -253,6 +260,11 @@ std::size_t removeStaleTemporaries(const fs::path& folder) {
 }
 
 bool removeStaleLockFile(const fs::path& lock) {
+    // Mostly there is no lock at all; the error thrown for a missing file would be the first
+    // of the process, and the unwinder's first setting up costs more than the whole check.
+    std::error_code absent;
+    if (!fs::exists(fs::symlink_status(lock, absent)))
+        return false;
     std::string content;
     try {
         content = readFileTail(lock, 4096).bytes;

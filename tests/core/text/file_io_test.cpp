@@ -155,5 +155,43 @@ TEST(StaleLock, MissingLockIsNothingToRemove) {
     EXPECT_FALSE(removeStaleLockFile(folder / "none.lock"));
 }
 
+// Whatever the size of the file against the piece, the pieces are never larger than asked
+// and together are the file, byte for byte.
+TEST(ReadFileChunks, GivesTheWholeFileInPiecesNoLargerThanAsked) {
+    struct Case {
+        std::size_t fileBytes;
+        std::size_t chunkBytes;
+    };
+    for (const Case c : {Case{0, 256 * 1024}, Case{10, 256 * 1024}, Case{5000, 4096},
+                         Case{4096, 4096}, Case{70000, 65536}, Case{300000, 256 * 1024},
+                         Case{1000, 7}, Case{3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes in pieces of " +
+                     std::to_string(c.chunkBytes));
+        TempFolder folder;
+        std::string content(c.fileBytes, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>('a' + i % 26);
+        writeBytes(folder / "f.lst", content);
+        std::string joined;
+        std::size_t largest = 0;
+        readFileChunks(folder / "f.lst", c.chunkBytes, [&](std::string_view piece) {
+            largest = std::max(largest, piece.size());
+            joined.append(piece);
+        });
+        EXPECT_EQ(joined, content);
+        EXPECT_LE(largest, c.chunkBytes);
+    }
+}
+
+TEST(ReadFileChunks, MissingFileSaysWhichFile) {
+    TempFolder folder;
+    try {
+        readFileChunks(folder / "none.lst", 4096, [](std::string_view) {});
+        FAIL() << "a missing file was read";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("none.lst"));
+    }
+}
+
 } // namespace
 } // namespace kelvaro
