@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in a build folder (scripts/package does it all). Its
-# dependencies come from the shared libraries the program links (dpkg-shlibdeps), plus what
-# it loads at run time without linking: the SVG plug-ins that draw its icons.
+# dependencies come from the shared libraries that the program and its modules link
+# (dpkg-shlibdeps).
 set(KELVARO_MAINTAINER "Kelvaro developers <kelvaro@users.noreply.invalid>" CACHE STRING
   "The package's maintainer, \"Name <address>\"")
 

@@ -1,4 +1,5 @@
 #include "desk/x11_desk_layer.h"
+#include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
 #include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
@@ -44,7 +45,9 @@ int main(int argc, char* argv[]) {
 
     // One instance per user: a second start brings the running window to the front and
     // ends, so a window hidden without a tray to restore it is never out of reach.
-    kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder());
+    const QString ownFolder = QApplication::applicationDirPath();
+    const kelvaro::NetworkPartsSource network = kelvaro::networkPartsFromModule(ownFolder);
+    kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder(), network);
     if (!instance.acquire())
         return 0;
 
@@ -54,7 +57,7 @@ int main(int argc, char* argv[]) {
     kelvaro::MainForm form({messages, desk, clock,
                             [](const QUrl& url) { QDesktopServices::openUrl(url); },
                             [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-                            kelvaro::reviewChartsFromModule(QApplication::applicationDirPath())});
+                            kelvaro::reviewChartsFromModule(ownFolder), network});
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
     // The end may come while a box of the start-up is open: its own event loop would swallow
@@ -78,6 +81,8 @@ int main(int argc, char* argv[]) {
     kelvaro::probeMark("loaded");
     if (ending)
         return 0;
+    // The socket's listen follows the first frame, which the probe marks first.
+    instance.listenOnceShown(&form);
     kelvaro::probeFirstFrame(&form);
     form.show();
     kelvaro::probeMark("shown");

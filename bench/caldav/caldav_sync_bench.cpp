@@ -7,7 +7,7 @@
 #include "core/schedule/appointment_store.h"
 #include "schedule_data.h"
 #include "support/temp_folder.h"
-#include "ui/caldav/qt_http_transport.h"
+#include "ui/network/qt_http_transport.h"
 
 #include <QCoreApplication>
 #include <sys/resource.h>

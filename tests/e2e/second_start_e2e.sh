@@ -41,6 +41,15 @@ wait_for 10 bash -c '! xdotool search --name "^Kelvaro 2\.0$" | grep -q .' || tr
 "$KELVARO" &
 third=$!
 E2E_PIDS+=($third)
+# A start as soon as it holds the lock, while it is still starting (it listens only once its
+# window is up), waits for its answer instead of ending unanswered.
+for _ in $(seq 1000); do
+  [ "$(head -n 1 "$XDG_RUNTIME_DIR/kelvaro.lock" 2>/dev/null)" = "$third" ] && break
+  sleep 0.01
+done
+timeout 20 "$KELVARO" 2>"$E2E_TMP/early.err" || fail "a start during the start-up did not end by itself"
+grep -q "did not answer\|cannot ask" "$E2E_TMP/early.err" &&
+  fail "a start during the start-up was not answered: $(cat "$E2E_TMP/early.err")"
 wait_for 30 visible_form || fail "the program did not start after a kill"
 form=$(main_window)
 xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus --sync "$form"

@@ -17,8 +17,10 @@ fail() { echo "package: $*" >&2; exit 1; }
 for file in usr/bin/kelvaro usr/libexec/kelvaro/kelvaro; do
   [ -x "$root/$file" ] || fail "$file is missing or not executable"
 done
-# The review page's charts are loaded from beside the program.
-[ -f "$root/usr/libexec/kelvaro/kelvaro-charts.so" ] || fail "the charts module is missing"
+# The review page's charts and the network parts are loaded from beside the program.
+for module in kelvaro-charts kelvaro-network; do
+  [ -f "$root/usr/libexec/kelvaro/$module.so" ] || fail "the module $module is missing"
+done
 for file in usr/share/kelvaro/TovinHelp.html usr/share/kelvaro/dat/todo.lst \
   usr/share/kelvaro/dat/JOBS.xml usr/share/kelvaro/dat/PLACES.xml usr/share/kelvaro/dat/AnuDate.lst \
   usr/share/kelvaro/dat/fortune/ypj usr/share/applications/kelvaro.desktop \
@@ -28,7 +30,7 @@ for file in usr/share/kelvaro/TovinHelp.html usr/share/kelvaro/dat/todo.lst \
 done
 [ -d "$root/usr/share/kelvaro/dat/diary" ] || fail "the diary folder is missing"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6charts6 libpugixml1v5 libicu libsqlite3-0 libical3; do
+for package in libqt6widgets6 libqt6charts6 libqt6network6 libqt6keychain1 libpugixml1v5 libicu libsqlite3-0 libical3; do
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 

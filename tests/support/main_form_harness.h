@@ -4,6 +4,7 @@
 #include "support/fixed_clock.h"
 #include "support/recording_desk_layer.h"
 #include "support/recording_message_service.h"
+#include "ui/network/qt_network_parts.h"
 #include "ui/review/qt_review_charts.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
@@ -68,10 +69,14 @@ struct MainFormHarness {
     bool trayAvailable = true;
     std::unique_ptr<MainForm> form;
 
-    explicit MainFormHarness(LocalDateTime now = {2026, 12, 13, 9, 30, 0}) : clock(now) {
+    explicit MainFormHarness(
+        LocalDateTime now = {2026, 12, 13, 9, 30, 0},
+        NetworkPartsSource network = [](QString*) { return qtNetworkParts(); })
+        : clock(now) {
         form = std::make_unique<MainForm>(
             ShellServices{messages, desk, clock, [this](const QUrl& url) { opened << url; },
-                          [this] { return trayAvailable; }, makeQtReviewCharts});
+                          [this] { return trayAvailable; }, makeQtReviewCharts,
+                          std::move(network)});
     }
 };
 

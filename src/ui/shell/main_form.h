@@ -2,6 +2,7 @@
 
 #include "core/shell/step_sequence.h"
 #include "core/shell/workspace.h"
+#include "ui/network/network_parts.h"
 #include "ui/review/review_charts.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/settings_store.h"
@@ -47,6 +48,8 @@ struct ShellServices {
     std::function<bool()> systemTrayAvailable;
     // The review page's charts; without them the page says why and shows the rest.
     ReviewChartsMaker reviewCharts;
+    // HTTP and the secret store for the calendar sync.
+    NetworkPartsSource network;
 };
 
 // The one main window: it runs the start-up and save sequences over the workspace, shows its

@@ -4,8 +4,6 @@
 
 #include "ui/caldav/calendar_sync_dialog.h"
 #include "ui/caldav/calendar_sync_runner.h"
-#include "ui/caldav/keychain_password.h"
-#include "ui/caldav/qt_http_transport.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/autostart.h"
@@ -85,11 +83,18 @@ void MainForm::buildCalendarSync() {
     const auto configure = [this, runner] {
         const QString url = QString::fromStdString(workspace_.settings().caldavUrl);
         const QString user = QString::fromStdString(workspace_.settings().caldavUser);
-        runner->setCollection(url.toStdString(), [url, user] {
-            return std::make_unique<QtHttpTransport>(
-                user, readCalendarPassword(url, user).value_or(QString()),
-                QtHttpTransport::WhileWaiting::AnswerTheUser);
-        });
+        runner->setCollection(url.toStdString(),
+                              [network = services_.network, url, user]() -> std::unique_ptr<HttpTransport> {
+                                  QString error;
+                                  NetworkParts* parts = network(&error);
+                                  if (!parts)
+                                      return std::make_unique<UnavailableTransport>(error);
+                                  return parts->httpTransport(
+                                      user,
+                                      parts->readCalendarPassword(url, user, nullptr)
+                                          .value_or(QString()),
+                                      true);
+                              });
     };
     workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
     // A schedule page built later reads the synced appointments when it is built.
@@ -114,20 +119,28 @@ void MainForm::buildCalendarSync() {
     setUp->setObjectName(QStringLiteral("muCalendarSync"));
     file->insertAction(startWithDesktop_, setUp);
     connect(setUp, &QAction::triggered, this, [this, configure, runner] {
+        QString error;
+        NetworkParts* parts = services_.network(&error);
+        if (!parts) {
+            services_.messages.showError(
+                QStringLiteral("The calendar sync cannot be set up: ") + error);
+            return;
+        }
         Settings& settings = workspace_.settings();
         const QString url = QString::fromStdString(settings.caldavUrl);
         const QString user = QString::fromStdString(settings.caldavUser);
         CalendarSyncDialog dialog(
-            url, user, readCalendarPassword(url, user).value_or(QString()),
-            [](const QString& user, const QString& password) {
-                return std::make_unique<QtHttpTransport>(user, password);
+            url, user, parts->readCalendarPassword(url, user, nullptr).value_or(QString()),
+            [parts](const QString& user, const QString& password) {
+                return parts->httpTransport(user, password, false);
             },
             this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         settings.caldavUrl = dialog.url().toStdString();
         settings.caldavUser = dialog.user().toStdString();
-        const QString kept = writeCalendarPassword(dialog.url(), dialog.user(), dialog.password());
+        const QString kept =
+            parts->writeCalendarPassword(dialog.url(), dialog.user(), dialog.password());
         if (!kept.isEmpty())
             services_.messages.showError(
                 QStringLiteral("The password cannot be kept in the desktop's secret store: ") +

@@ -1,31 +1,29 @@
 #include "ui/shell/single_instance.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QEvent>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
 
 namespace kelvaro {
 
 namespace {
 
-const QByteArray showRequest = QByteArrayLiteral("show\n");
-// A running instance answers at once; this only bounds the wait on one that hangs.
-constexpr int connectTimeoutMs = 2000;
+// A running instance answers at once, one still starting within its start-up; this only
+// bounds the wait on one that hangs.
+constexpr int answerTimeoutMs = 2000;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, NetworkPartsSource network, QObject* parent)
     : QObject(parent), socketPath_(QDir(folder).filePath(QStringLiteral("kelvaro.socket"))),
-      lock_(QDir(folder).filePath(QStringLiteral("kelvaro.lock"))) {
+      lock_(QDir(folder).filePath(QStringLiteral("kelvaro.lock"))), network_(std::move(network)) {
     // Only a lock whose process is gone is stale; a live instance's lock never ages out.
     lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close();
-}
+SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -33,47 +31,45 @@ QString SingleInstance::defaultFolder() {
 }
 
 bool SingleInstance::acquire() {
-    if (!lock_.tryLock(0)) {
-        askToShow();
-        return false;
+    if (lock_.tryLock(0)) {
+        holding_ = true;
+        return true;
     }
-    // The socket file of an instance that died stays behind and would refuse the listen.
-    QLocalServer::removeServer(socketPath_);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
-    // Without the socket the program still runs; only a later start cannot reach it.
-    if (!server_->listen(socketPath_))
-        qWarning("Kelvaro: cannot listen on %s: %s", qPrintable(socketPath_),
-                 qPrintable(server_->errorString()));
-    return true;
+    QString error;
+    NetworkParts* parts = network_ ? network_(&error) : nullptr;
+    if (!parts)
+        qWarning("Kelvaro: cannot ask the running instance to show its window: %s",
+                 qPrintable(error));
+    else if (!parts->askToShow(socketPath_, answerTimeoutMs))
+        qWarning("Kelvaro: the running instance did not answer at %s", qPrintable(socketPath_));
+    return false;
 }
 
-void SingleInstance::askToShow() const {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(connectTimeoutMs))
+void SingleInstance::listen() {
+    if (!holding_ || listenTried_)
         return;
-    socket.write(showRequest);
-    socket.waitForBytesWritten(connectTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(connectTimeoutMs);
+    listenTried_ = true;
+    // Without the socket the program still runs; only a later start cannot reach it.
+    QString error;
+    NetworkParts* parts = network_ ? network_(&error) : nullptr;
+    if (parts)
+        listener_ = parts->listen(socketPath_, [this] { emit showRequested(); }, &error);
+    if (!listener_)
+        qWarning("Kelvaro: cannot listen on %s: %s", qPrintable(socketPath_), qPrintable(error));
 }
 
-void SingleInstance::acceptConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The request may already be waiting, or may come in a later read.
-        const auto read = [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == showRequest)
-                    emit showRequested();
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, this, read);
-        read();
+void SingleInstance::listenOnceShown(QWidget* window) {
+    window->installEventFilter(this);
+    QTimer::singleShot(1000, this, &SingleInstance::listen);
+}
+
+bool SingleInstance::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &SingleInstance::listen);
     }
+    return false;
 }
 
 } // namespace kelvaro

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/network/network_parts.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QLocalServer;
+class QWidget;
 
 namespace kelvaro {
 
@@ -16,12 +19,17 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     // `folder` holds the lock and the socket; the user's runtime folder in the program.
-    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+    SingleInstance(const QString& folder, NetworkPartsSource network, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the running instance. False when another one runs; it
     // has then been asked to show its window.
     bool acquire();
+    // Starts answering later starts; once is enough.
+    void listen();
+    // listen() once `window` has painted its first frame, so the network parts are not
+    // loaded before it is up; or after a second, should it not be shown at all.
+    void listenOnceShown(QWidget* window);
 
     // The user's runtime folder, or the temporary folder where there is none.
     static QString defaultFolder();
@@ -30,13 +38,16 @@ signals:
     // Another start asked for the window.
     void showRequested();
 
-private:
-    void askToShow() const;
-    void acceptConnection();
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
     QString socketPath_;
     QLockFile lock_;
-    QLocalServer* server_ = nullptr;
+    NetworkPartsSource network_;
+    bool holding_ = false;
+    bool listenTried_ = false;
+    std::unique_ptr<LocalListener> listener_;
 };
 
 } // namespace kelvaro

@@ -66,6 +66,36 @@ private slots:
         QCOMPARE(runner->timer().intervalAsDuration(), CalendarSyncRunner::debounce);
         QVERIFY(h.form->workspace().appointments().syncState("offline")->dirty);
     }
+
+    // The network parts' module missing or broken: the sync says why where it says every
+    // failure, and setting it up says why in a box instead of opening a dialog that could
+    // reach nothing. The rest of the program is untouched.
+    void withoutTheNetworkPartsTheSyncSaysWhy() {
+        testing::FreshHome home;
+        QVERIFY(home.isReady());
+        testing::FreshHome::settings().setValue(QStringLiteral("General/CalDAV URL"),
+                                                QStringLiteral("http://127.0.0.1:1/cal/"));
+        const NetworkPartsSource missing = [](QString* error) -> NetworkParts* {
+            *error = QStringLiteral("kelvaro-network.so: cannot open shared object file");
+            return nullptr;
+        };
+        testing::MainFormHarness h({2026, 12, 13, 9, 30, 0}, missing);
+        h.form->formCreate();
+        auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
+        QVERIFY(runner != nullptr);
+        QTRY_VERIFY(!runner->failure().isEmpty());
+        const QString tip = h.form->trayIcon()->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("The network part of Kelvaro cannot be loaded: "
+                                             "kelvaro-network.so: cannot open shared object file")),
+                 qPrintable(tip));
+        QVERIFY(h.messages.errors.isEmpty());
+
+        h.form->findChild<QAction*>(QStringLiteral("muCalendarSync"))->trigger();
+        QCOMPARE(h.messages.errors,
+                 QStringList{QStringLiteral("The calendar sync cannot be set up: "
+                                            "kelvaro-network.so: cannot open shared object file.")});
+    }
 };
 
 QTEST_MAIN(CaldavMainFormTest)

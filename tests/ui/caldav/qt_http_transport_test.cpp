@@ -1,4 +1,4 @@
-#include "ui/caldav/qt_http_transport.h"
+#include "ui/network/qt_http_transport.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

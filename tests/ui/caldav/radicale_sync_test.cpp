@@ -2,7 +2,7 @@
 #include "radicale_server.h"
 #include "schedule/schedule_test_support.h"
 #include "support/temp_folder.h"
-#include "ui/caldav/qt_http_transport.h"
+#include "ui/network/qt_http_transport.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+#include "ui/network/qt_network_parts.h"
 #include "ui/shell/single_instance.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -33,6 +35,10 @@ bool leaveDeadSocket(const QString& path) {
     return bound;
 }
 
+NetworkParts* linkedParts(QString*) {
+    return qtNetworkParts();
+}
+
 } // namespace
 
 class SingleInstanceTest final : public QObject {
@@ -54,17 +60,18 @@ private slots:
             QVERIFY(QFileInfo(folder.filePath(QStringLiteral("kelvaro.socket"))).exists());
         }
 
-        SingleInstance running(folder.path());
+        SingleInstance running(folder.path(), linkedParts);
         QVERIFY(running.acquire());
+        running.listen();
         QSignalSpy shown(&running, &SingleInstance::showRequested);
 
-        SingleInstance second(folder.path());
+        SingleInstance second(folder.path(), linkedParts);
         QVERIFY(!second.acquire());
         QVERIFY(shown.wait(5000));
         QCOMPARE(shown.size(), 1);
 
         // Every later start is answered too, not only the first.
-        SingleInstance third(folder.path());
+        SingleInstance third(folder.path(), linkedParts);
         QVERIFY(!third.acquire());
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
     }
@@ -73,13 +80,15 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         {
-            SingleInstance first(folder.path());
+            SingleInstance first(folder.path(), linkedParts);
             QVERIFY(first.acquire());
+            first.listen();
         }
-        SingleInstance next(folder.path());
+        SingleInstance next(folder.path(), linkedParts);
         QVERIFY(next.acquire());
+        next.listen();
         QSignalSpy shown(&next, &SingleInstance::showRequested);
-        SingleInstance another(folder.path());
+        SingleInstance another(folder.path(), linkedParts);
         QVERIFY(!another.acquire());
         QVERIFY(shown.wait(5000));
     }
@@ -89,11 +98,56 @@ private slots:
         // second start must not hang or take over.
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        SingleInstance running(folder.path());
+        SingleInstance running(folder.path(), linkedParts);
         QVERIFY(running.acquire());
+        running.listen();
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("kelvaro.socket"))));
-        SingleInstance second(folder.path());
+        SingleInstance second(folder.path(), linkedParts);
         QVERIFY(!second.acquire());
+    }
+
+    // The running instance listens only once its window is up; a start in between waits
+    // for it instead of ending unanswered.
+    void aStartWhileTheRunningOneIsStillStartingIsAnswered() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        SingleInstance running(folder.path(), linkedParts);
+        QVERIFY(running.acquire());
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+        bool secondAcquired = true;
+        std::thread secondStart([&folder, &secondAcquired] {
+            SingleInstance second(folder.path(), linkedParts);
+            secondAcquired = second.acquire();
+        });
+        QTest::qWait(300);
+        running.listen();
+        QVERIFY(shown.wait(5000));
+        secondStart.join();
+        QVERIFY(!secondAcquired);
+        QCOMPARE(shown.size(), 1);
+    }
+
+    // Without the network parts (their module missing) the first start still runs and holds
+    // the lock; a later one cannot reach it and ends without taking over.
+    void withoutTheNetworkPartsTheLockStillHolds() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        int asked = 0;
+        const NetworkPartsSource missing = [&asked](QString* error) -> NetworkParts* {
+            ++asked;
+            if (error)
+                *error = QStringLiteral("kelvaro-network.so: cannot open shared object file");
+            return nullptr;
+        };
+        SingleInstance running(folder.path(), missing);
+        QVERIFY(running.acquire());
+        running.listen();
+        QCOMPARE(asked, 1);
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("kelvaro.socket"))));
+        SingleInstance second(folder.path(), missing);
+        QVERIFY(!second.acquire());
+        QCOMPARE(asked, 2);
     }
 };
 

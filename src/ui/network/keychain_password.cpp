@@ -1,4 +1,4 @@
-#include "ui/caldav/keychain_password.h"
+#include "ui/network/keychain_password.h"
 
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
