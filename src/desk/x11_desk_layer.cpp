@@ -192,22 +192,29 @@ QImage X11DeskLayer::overWallpaper(const QImage& essay) {
         return essay;
     const qreal ratio = window_->devicePixelRatio();
     const QRect area = screen_->availableGeometry();
-    // The right half of the area holds the essay whatever its lines: read once.
-    const QRect half(area.left() + area.width() / 2, area.top(), area.width() - area.width() / 2,
-                     area.height());
-    const QRect halfPixels(half.topLeft() * ratio, half.size() * ratio);
-    if (!wallpaperKnown_ || wallpaperArea_ != halfPixels) {
-        wallpaper_ = x11::rootBackground(halfPixels);
-        wallpaperArea_ = halfPixels;
+    const QRect areaPixels(area.topLeft() * ratio, area.size() * ratio);
+    const QRect under(positionFor(essay.deviceIndependentSize().toSize()) * ratio, essay.size());
+    // No wallpaper is published on this screen: nothing to read until one is.
+    if (wallpaperKnown_ && wallpaper_.isNull() && wallpaperScreen_ == areaPixels)
+        return essay;
+    if (!wallpaperKnown_ || wallpaperScreen_ != areaPixels || !wallpaperArea_.contains(under)) {
+        // Only the part under the essay is kept, grown to whole steps leftwards and downwards,
+        // where the essay grows, so that a few more lines or a longer one need no new read.
+        // The half of the screen the essay may take would be megabytes for a few lines.
+        const int step = std::max(1, int(wallpaperStep * ratio));
+        const auto whole = [step](int length) { return (length + step - 1) / step * step; };
+        QRect grown = under;
+        grown.setLeft(under.right() + 1 - whole(under.width()));
+        grown.setHeight(whole(under.height()));
+        wallpaperArea_ = grown & areaPixels;
+        wallpaperScreen_ = areaPixels;
+        wallpaper_ = x11::rootBackground(wallpaperArea_);
         wallpaperKnown_ = true;
     }
-    if (wallpaper_.isNull())
+    if (wallpaper_.isNull() || !wallpaperArea_.contains(under))
         return essay;
-    const QPoint at = positionFor(essay.deviceIndependentSize().toSize()) * ratio;
-    QImage shown = wallpaper_.copy(QRect(at - wallpaperArea_.topLeft(), essay.size()))
+    QImage shown = wallpaper_.copy(QRect(under.topLeft() - wallpaperArea_.topLeft(), essay.size()))
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (shown.size() != essay.size())
-        return essay;
     QPainter painter(&shown);
     painter.drawImage(QPoint(0, 0), essay);
     painter.end();

@@ -45,6 +45,8 @@ public:
     static constexpr int lineLimit = 1024;
     // Distance from the edges of the screen's available area.
     static constexpr int margin = 24;
+    // The wallpaper kept under the essay grows in steps of this many pixels.
+    static constexpr int wallpaperStep = 128;
 
 private:
     void createWindow(bool translucent);
@@ -78,9 +80,11 @@ private:
     QStringList renderedLines_;
     QImage renderedImage_;
     bool shaped_ = false;
-    // The wallpaper under the whole area the essay may take, read once per wallpaper.
+    // The wallpaper under the essay and a little beyond, read again for a new wallpaper,
+    // a new screen or an essay that outgrew it.
     QImage wallpaper_;
     QRect wallpaperArea_;
+    QRect wallpaperScreen_;
     bool wallpaperKnown_ = false;
     QScreen* screen_ = nullptr;
 };

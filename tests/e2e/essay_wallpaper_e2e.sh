@@ -6,9 +6,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 SETTER=$3
 start_x
 start_openbox
-# set_wallpaper <RRGGBB>: a setter that stays, as the pixmap lives with its client.
+# set_wallpaper <RRGGBB> [RRGGBB]: a setter that stays, as the pixmap lives with its client.
+# With a second colour, upright stripes 64 pixels wide, the second from x = 64 on.
 set_wallpaper() {
-  "$SETTER" "$1" > "$E2E_TMP/setter.$1" &
+  "$SETTER" "$@" > "$E2E_TMP/setter.$1" &
   E2E_PIDS+=($!)
   wait_for 20 grep -q ready "$E2E_TMP/setter.$1" || fail "the wallpaper $1 could not be set"
 }
@@ -35,4 +36,39 @@ set_wallpaper 8B2252   # maroon
 wait_for 10 bash -c "import -window root -crop '${WIDTH}x${HEIGHT}+${X}+${Y}' '$E2E_TMP/again.png' &&
   [ \$(convert '$E2E_TMP/again.png' -format %c histogram:info:- | grep -ci '#8B2252') -gt 0 ]" ||
   fail "the essay kept the old wallpaper"
+# Stripes: what shows under the essay is the part of the wallpaper it stands on, along its
+# top row and its right column (clear of text), also once a longer line has made it wider
+# than the part of the wallpaper read before. The main window moves to the left edge, off
+# the essay's right column.
+xdotool windowmove --sync "$(main_window)" 0 150 || fail "the main window could not be moved"
+set_wallpaper 1E90FF FFD700
+# stripe_misses <image> <crop> <screen x of the crop's left>: pixels not of their stripe
+stripe_misses() {
+  convert "$1" -crop "$2" +repage txt:- | awk -v left="$3" '
+    NR > 1 { split($1, at, ","); want = (int((left + at[1]) / 64) % 2) ? "#FFD700" : "#1E90FF"
+             if ($3 != want) bad++ }
+    END { print bad + 0 }'
+}
+stripes_match() {
+  eval "$(xdotool getwindowgeometry --shell "$essay")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$E2E_TMP/stripes.png" || return 1
+  [ "$(stripe_misses "$E2E_TMP/stripes.png" "${WIDTH}x1+0+0" "$X")" -eq 0 ] &&
+    [ "$(stripe_misses "$E2E_TMP/stripes.png" "1x${HEIGHT}+$((WIDTH - 1))+0" $((X + WIDTH - 1)))" -eq 0 ]
+}
+wait_for 10 stripes_match || fail "the essay does not show the part of the wallpaper it stands on"
+eval "$(xdotool getwindowgeometry --shell "$essay")"
+narrow=$WIDTH
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+xdotool mousemove $((X + 63)) $((Y + 75)) click 1           # the Trivia page
+sleep 0.5
+xdotool mousemove $((X + 547)) $((Y + 533)) click 1         # New To Dos
+xdotool type --delay 5 "Take the long way round past the harbour and the old lighthouse"
+xdotool key Return
+xdotool mousemove $((X + 829)) $((Y + 563)) click 1         # Update to Desktop
+wider() { eval "$(xdotool getwindowgeometry --shell "$essay")"; [ "$WIDTH" -gt $((narrow + 128)) ]; }
+wait_for 10 wider || fail "the long trivia did not widen the essay (still $WIDTH pixels)"
+wait_for 10 stripes_match || fail "the widened essay does not show the wallpaper it stands on"
+xwininfo -shape -id "$essay" | grep -q 'No window shape defined' ||
+  fail "the widened essay is cut to its text instead of showing the wallpaper"
+
 echo "essay on a wallpaper: plain window, wallpaper under the text, follows a new one"

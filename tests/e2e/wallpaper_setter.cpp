@@ -1,5 +1,6 @@
 // Publishes a wallpaper the way desktop setters do: a pixmap of the screen's size in one
-// colour (given as RRGGBB), set as the root
+// colour (given as RRGGBB), or in upright stripes 64 pixels wide of two colours (a second
+// RRGGBB, from x = 64 on), set as the root
 // window's background and named in _XROOTPMAP_ID and ESETROOT_PMAP_ID. The pixmap outlives
 // this program (its resources are kept when it closes), as a setter's does.
 #include <cstdio>
@@ -22,7 +23,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: wallpaper_setter RRGGBB\n", stderr);
+        std::fputs("usage: wallpaper_setter RRGGBB [RRGGBB]\n", stderr);
         return 2;
     }
     const uint32_t colour = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 16));
@@ -40,6 +41,14 @@ int main(int argc, char** argv) {
     xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, values);
     const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+    if (argc > 2) {
+        const uint32_t second[] = {static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 16))};
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, second);
+        for (int x = 64; x < screen->width_in_pixels; x += 128) {
+            const xcb_rectangle_t stripe{static_cast<int16_t>(x), 0, 64, screen->height_in_pixels};
+            xcb_poly_fill_rectangle(c, pixmap, gc, 1, &stripe);
+        }
+    }
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom(c, name),
                             XCB_ATOM_PIXMAP, 32, 1, &pixmap);
