@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,12 @@ bool SingleInstance::acquire() {
     if (lock_.tryLock(0)) {
         holding_ = true;
         return true;
+    }
+    // No lock could be made at all (the folder is not writable, say): there is nobody to ask.
+    if (lock_.error() != QLockFile::LockFailedError) {
+        qWarning("Kelvaro: cannot make the lock file in %s",
+                 qPrintable(QFileInfo(socketPath_).absolutePath()));
+        return false;
     }
     QString error;
     NetworkParts* parts = network_ ? network_(&error) : nullptr;

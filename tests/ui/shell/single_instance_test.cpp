@@ -128,6 +128,23 @@ private slots:
         QCOMPARE(shown.size(), 1);
     }
 
+    // A folder where no lock can be made: nobody holds it, so nobody is asked or waited for.
+    void aLockThatCannotBeMadeAsksNobody() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString notAFolder = folder.filePath(QStringLiteral("plain-file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        int asked = 0;
+        SingleInstance start(notAFolder, [&asked](QString*) -> NetworkParts* {
+            ++asked;
+            return qtNetworkParts();
+        });
+        QVERIFY(!start.acquire());
+        QCOMPARE(asked, 0);
+    }
+
     // Without the network parts (their module missing) the first start still runs and holds
     // the lock; a later one cannot reach it and ends without taking over.
     void withoutTheNetworkPartsTheLockStillHolds() {
