@@ -4,7 +4,10 @@
 # (A B A B ...) and the median of the pairwise ratios is printed, with each one's median time
 # and peak resident memory. A third program runs in each round too, the bare window showing
 # one line of text ("--text"): the ratio to it tells what Kelvaro costs beyond what showing
-# any text costs. Needs a display with a window manager (scripts/bench gives it one).
+# any text costs. Every round starts from a fresh copy of the data, so it is a first start:
+# the appointments file is created and, with the large set, the day is closed. The set
+# "later" is the starting data after one start, as on every start after the first.
+# Needs a display with a window manager (scripts/bench gives it one).
 #   compare.sh <kelvaro program> <bare window program> <source folder> [pairs]
 set -euo pipefail
 kelvaro=$(realpath "$1")
@@ -41,7 +44,10 @@ PY
 
 prepare() { # prepare <set> <folder>: a fresh copy of the data set
   rm -rf "$2" && mkdir -p "$2"
-  cp -R "$source/data/dat" "$2/dat"
+  case "$1" in
+    later) cp -R "$work/later/dat" "$2/dat" ;;
+    *) cp -R "$source/data/dat" "$2/dat" ;;
+  esac
   [ "$1" = large ] && cp -R "$work/large/dat/." "$2/dat/"
   return 0
 }
@@ -65,7 +71,10 @@ median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 
 mkdir -p "$work/large/dat"
 make_large "$work/large"
-for set in starting large; do
+# The starting data as Kelvaro leaves it after its first start.
+run_one "$kelvaro" starting >/dev/null
+mkdir -p "$work/later" && cp -R "$work/run/dat" "$work/later/dat"
+for set in starting later large; do
   run_one "$kelvaro" "$set" >/dev/null; run_one "$bare" "$set" >/dev/null  # warm-up
   run_one "$bare" "$set" --text >/dev/null
   : > "$work/pairs"
