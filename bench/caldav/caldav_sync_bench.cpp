@@ -10,10 +10,10 @@
 #include "ui/network/qt_http_transport.h"
 
 #include <QCoreApplication>
-#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {

@@ -73,10 +73,9 @@ struct MainFormHarness {
         LocalDateTime now = {2026, 12, 13, 9, 30, 0},
         NetworkPartsSource network = [](QString*) { return qtNetworkParts(); })
         : clock(now) {
-        form = std::make_unique<MainForm>(
-            ShellServices{messages, desk, clock, [this](const QUrl& url) { opened << url; },
-                          [this] { return trayAvailable; }, makeQtReviewCharts,
-                          std::move(network)});
+        form = std::make_unique<MainForm>(ShellServices{
+            messages, desk, clock, [this](const QUrl& url) { opened << url; },
+            [this] { return trayAvailable; }, makeQtReviewCharts, std::move(network)});
     }
 };
 

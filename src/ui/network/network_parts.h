@@ -35,9 +35,8 @@ public:
 
     // HTTP for the calendar sync, with the credentials it answers the server's challenge
     // with. While a request waits, `answerTheUser` lets the user go on working.
-    virtual std::unique_ptr<HttpTransport> httpTransport(const QString& user,
-                                                         const QString& password,
-                                                         bool answerTheUser) = 0;
+    virtual std::unique_ptr<HttpTransport>
+    httpTransport(const QString& user, const QString& password, bool answerTheUser) = 0;
     // The calendar password kept in the desktop's secret store; nothing when none is, and
     // `error` says why when the store could not be asked.
     virtual std::optional<QString> readCalendarPassword(const QString& url, const QString& user,

@@ -7,8 +7,8 @@ namespace kelvaro {
 NetworkPartsSource networkPartsFromModule(const QString& folder) {
     return [folder](QString* error) -> NetworkParts* {
         using Parts = NetworkParts* (*)();
-        const auto parts = reinterpret_cast<Parts>(
-            moduleFunction(folder, QStringLiteral("kelvaro-network"), "kelvaroNetworkParts", error));
+        const auto parts = reinterpret_cast<Parts>(moduleFunction(
+            folder, QStringLiteral("kelvaro-network"), "kelvaroNetworkParts", error));
         return parts ? parts() : nullptr;
     };
 }

@@ -81,10 +81,10 @@ public:
 
     std::unique_ptr<HttpTransport> httpTransport(const QString& user, const QString& password,
                                                  bool answerTheUser) override {
-        return std::make_unique<QtHttpTransport>(
-            user, password,
-            answerTheUser ? QtHttpTransport::WhileWaiting::AnswerTheUser
-                          : QtHttpTransport::WhileWaiting::HoldTheUser);
+        return std::make_unique<QtHttpTransport>(user, password,
+                                                 answerTheUser
+                                                     ? QtHttpTransport::WhileWaiting::AnswerTheUser
+                                                     : QtHttpTransport::WhileWaiting::HoldTheUser);
     }
 
     std::optional<QString> readCalendarPassword(const QString& url, const QString& user,

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 

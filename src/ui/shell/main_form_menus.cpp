@@ -1,12 +1,11 @@
 // The main window's menus: the menu bar, the tray icon's menu and the items that act on files.
 
-#include "ui/shell/main_form.h"
-
 #include "ui/caldav/calendar_sync_dialog.h"
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/autostart.h"
+#include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
 
 #include <QAction>
@@ -83,18 +82,17 @@ void MainForm::buildCalendarSync() {
     const auto configure = [this, runner] {
         const QString url = QString::fromStdString(workspace_.settings().caldavUrl);
         const QString user = QString::fromStdString(workspace_.settings().caldavUser);
-        runner->setCollection(url.toStdString(),
-                              [network = services_.network, url, user]() -> std::unique_ptr<HttpTransport> {
-                                  QString error;
-                                  NetworkParts* parts = network(&error);
-                                  if (!parts)
-                                      return std::make_unique<UnavailableTransport>(error);
-                                  return parts->httpTransport(
-                                      user,
-                                      parts->readCalendarPassword(url, user, nullptr)
-                                          .value_or(QString()),
-                                      true);
-                              });
+        runner->setCollection(
+            url.toStdString(),
+            [network = services_.network, url, user]() -> std::unique_ptr<HttpTransport> {
+                QString error;
+                NetworkParts* parts = network(&error);
+                if (!parts)
+                    return std::make_unique<UnavailableTransport>(error);
+                return parts->httpTransport(
+                    user, parts->readCalendarPassword(url, user, nullptr).value_or(QString()),
+                    true);
+            });
     };
     workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
     // A schedule page built later reads the synced appointments when it is built.
@@ -122,8 +120,8 @@ void MainForm::buildCalendarSync() {
         QString error;
         NetworkParts* parts = services_.network(&error);
         if (!parts) {
-            services_.messages.showError(
-                QStringLiteral("The calendar sync cannot be set up: ") + error);
+            services_.messages.showError(QStringLiteral("The calendar sync cannot be set up: ") +
+                                         error);
             return;
         }
         Settings& settings = workspace_.settings();

@@ -58,7 +58,8 @@ QFunctionPointer moduleFunction(const QString& folder, const QString& module, co
         const QString file = base + QStringLiteral(".so");
         if (cutShort(file)) {
             if (error)
-                *error = QStringLiteral("The file %1 is cut short; install Kelvaro again.").arg(file);
+                *error =
+                    QStringLiteral("The file %1 is cut short; install Kelvaro again.").arg(file);
             return nullptr;
         }
     }

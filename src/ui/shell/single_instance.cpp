@@ -60,7 +60,8 @@ void SingleInstance::listen() {
     QString error;
     NetworkParts* parts = network_ ? network_(&error) : nullptr;
     if (parts)
-        listener_ = parts->listen(socketPath_, [this] { emit showRequested(); }, &error);
+        listener_ = parts->listen(
+            socketPath_, [this] { emit showRequested(); }, &error);
     if (!listener_)
         qWarning("Kelvaro: cannot listen on %s: %s", qPrintable(socketPath_), qPrintable(error));
 }

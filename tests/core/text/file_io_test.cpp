@@ -162,9 +162,9 @@ TEST(ReadFileChunks, GivesTheWholeFileInPiecesNoLargerThanAsked) {
         std::size_t fileBytes;
         std::size_t chunkBytes;
     };
-    for (const Case c : {Case{0, 256 * 1024}, Case{10, 256 * 1024}, Case{5000, 4096},
-                         Case{4096, 4096}, Case{70000, 65536}, Case{300000, 256 * 1024},
-                         Case{1000, 7}, Case{3, 1}}) {
+    for (const Case c :
+         {Case{0, 256 * 1024}, Case{10, 256 * 1024}, Case{5000, 4096}, Case{4096, 4096},
+          Case{70000, 65536}, Case{300000, 256 * 1024}, Case{1000, 7}, Case{3, 1}}) {
         SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes in pieces of " +
                      std::to_string(c.chunkBytes));
         TempFolder folder;

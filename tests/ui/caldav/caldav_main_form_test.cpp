@@ -85,16 +85,17 @@ private slots:
         QVERIFY(runner != nullptr);
         QTRY_VERIFY(!runner->failure().isEmpty());
         const QString tip = h.form->trayIcon()->toolTip();
-        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")), qPrintable(tip));
+        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
+                 qPrintable(tip));
         QVERIFY2(tip.contains(QStringLiteral("The network part of Kelvaro cannot be loaded: "
                                              "kelvaro-network.so: cannot open shared object file")),
                  qPrintable(tip));
         QVERIFY(h.messages.errors.isEmpty());
 
         h.form->findChild<QAction*>(QStringLiteral("muCalendarSync"))->trigger();
-        QCOMPARE(h.messages.errors,
-                 QStringList{QStringLiteral("The calendar sync cannot be set up: "
-                                            "kelvaro-network.so: cannot open shared object file.")});
+        QCOMPARE(h.messages.errors, QStringList{QStringLiteral(
+                                        "The calendar sync cannot be set up: "
+                                        "kelvaro-network.so: cannot open shared object file.")});
     }
 };
 

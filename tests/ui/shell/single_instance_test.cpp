@@ -8,9 +8,9 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kelvaro;
