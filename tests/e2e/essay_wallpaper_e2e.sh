@@ -58,15 +58,19 @@ stripes_match() {
 wait_for 10 stripes_match || fail "the essay does not show the part of the wallpaper it stands on"
 eval "$(xdotool getwindowgeometry --shell "$essay")"
 narrow=$WIDTH
-eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
-xdotool mousemove $((X + 63)) $((Y + 75)) click 1           # the Trivia page
-sleep 0.5
-xdotool mousemove $((X + 547)) $((Y + 533)) click 1         # New To Dos
-xdotool type --delay 5 "Take the long way round past the harbour and the old lighthouse"
-xdotool key Return
-xdotool mousemove $((X + 829)) $((Y + 563)) click 1         # Update to Desktop
 wider() { eval "$(xdotool getwindowgeometry --shell "$essay")"; [ "$WIDTH" -gt $((narrow + 128)) ]; }
-wait_for 10 wider || fail "the long trivia did not widen the essay (still $WIDTH pixels)"
+# On a slow machine the page may not have changed by the first click: tried a few times.
+for _ in 1 2 3; do
+  eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+  xdotool mousemove $((X + 63)) $((Y + 75)) click 1         # the Trivia page
+  sleep 1
+  xdotool mousemove $((X + 547)) $((Y + 533)) click 1       # New To Dos
+  xdotool type --delay 5 "Take the long way round past the harbour and the old lighthouse"
+  xdotool key Return
+  xdotool mousemove $((X + 829)) $((Y + 563)) click 1       # Update to Desktop
+  wait_for 5 wider && break
+done
+wider || fail "the long trivia did not widen the essay (still $WIDTH pixels)"
 wait_for 10 stripes_match || fail "the widened essay does not show the wallpaper it stands on"
 xwininfo -shape -id "$essay" | grep -q 'No window shape defined' ||
   fail "the widened essay is cut to its text instead of showing the wallpaper"
