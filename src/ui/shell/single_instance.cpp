@@ -1,7 +1,8 @@
 #include "ui/shell/single_instance.h"
 
+#include "ui/shell/first_frame.h"
+
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -32,10 +33,8 @@ QString SingleInstance::defaultFolder() {
 }
 
 bool SingleInstance::acquire() {
-    if (lock_.tryLock(0)) {
-        holding_ = true;
+    if (lock_.tryLock(0))
         return true;
-    }
     // No lock could be made at all (the folder is not writable, say): there is nobody to ask.
     if (lock_.error() != QLockFile::LockFailedError) {
         qWarning("Kelvaro: cannot make the lock file in %s",
@@ -53,7 +52,7 @@ bool SingleInstance::acquire() {
 }
 
 void SingleInstance::listen() {
-    if (!holding_ || listenTried_)
+    if (!lock_.isLocked() || listenTried_)
         return;
     listenTried_ = true;
     // Without the socket the program still runs; only a later start cannot reach it.
@@ -67,17 +66,8 @@ void SingleInstance::listen() {
 }
 
 void SingleInstance::listenOnceShown(QWidget* window) {
-    window->installEventFilter(this);
+    afterFirstFrame(window, this, [this] { listen(); });
     QTimer::singleShot(1000, this, &SingleInstance::listen);
-}
-
-bool SingleInstance::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        // After this paint has reached the screen.
-        QTimer::singleShot(0, this, &SingleInstance::listen);
-    }
-    return false;
 }
 
 } // namespace kelvaro

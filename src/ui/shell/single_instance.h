@@ -38,14 +38,10 @@ signals:
     // Another start asked for the window.
     void showRequested();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QString socketPath_;
     QLockFile lock_;
     NetworkPartsSource network_;
-    bool holding_ = false;
     bool listenTried_ = false;
     std::unique_ptr<LocalListener> listener_;
 };

@@ -1,8 +1,8 @@
 #include "ui/shell/startup_probe.h"
 
+#include "ui/shell/first_frame.h"
+
 #include <QCoreApplication>
-#include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -40,24 +40,6 @@ double millisecondsSinceProcessStart() {
     return nowMs - double(start) * 1000.0 / ticks;
 }
 
-class FirstFrame final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            // After this paint has reached the screen.
-            QTimer::singleShot(0, [] {
-                std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -70,7 +52,11 @@ void probeMark(const char* step) {
 void probeFirstFrame(QWidget* window) {
     if (qEnvironmentVariableIsEmpty("KELVARO_STARTUP_PROBE"))
         return;
-    window->installEventFilter(new FirstFrame(window));
+    afterFirstFrame(window, window, [] {
+        std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 }
 
 } // namespace kelvaro
