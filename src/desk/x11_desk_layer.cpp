@@ -195,9 +195,9 @@ QImage X11DeskLayer::overWallpaper(const QImage& essay) {
     const QRect areaPixels(area.topLeft() * ratio, area.size() * ratio);
     const QRect under(positionFor(essay.deviceIndependentSize().toSize()) * ratio, essay.size());
     // No wallpaper is published on this screen: nothing to read until one is.
-    if (wallpaperKnown_ && wallpaper_.isNull() && wallpaperScreen_ == areaPixels)
+    if (wallpaper_.isNull() && wallpaperScreen_ == areaPixels)
         return essay;
-    if (!wallpaperKnown_ || wallpaperScreen_ != areaPixels || !wallpaperArea_.contains(under)) {
+    if (wallpaperScreen_ != areaPixels || !wallpaperArea_.contains(under)) {
         // Only the part under the essay is kept, grown to whole steps leftwards and downwards,
         // where the essay grows, so that a few more lines or a longer one need no new read.
         // The half of the screen the essay may take would be megabytes for a few lines.
@@ -209,7 +209,6 @@ QImage X11DeskLayer::overWallpaper(const QImage& essay) {
         wallpaperArea_ = grown & areaPixels;
         wallpaperScreen_ = areaPixels;
         wallpaper_ = x11::rootBackground(wallpaperArea_);
-        wallpaperKnown_ = true;
     }
     if (wallpaper_.isNull() || !wallpaperArea_.contains(under))
         return essay;
@@ -241,7 +240,7 @@ bool X11DeskLayer::nativeEventFilter(const QByteArray& eventType, void* message,
     if (x11::isRootPropertyChange(message, "_XROOTPMAP_ID") ||
         x11::isRootPropertyChange(message, "ESETROOT_PMAP_ID")) {
         // A new wallpaper: read again at the next paint of the essay.
-        wallpaperKnown_ = false;
+        wallpaperScreen_ = QRect();
         renderDirty_ = true;
         scheduleRefresh();
         return false;

@@ -81,11 +81,11 @@ private:
     QImage renderedImage_;
     bool shaped_ = false;
     // The wallpaper under the essay and a little beyond, read again for a new wallpaper,
-    // a new screen or an essay that outgrew it.
+    // a new screen or an essay that outgrew it. The screen's area in pixels it was read for;
+    // empty when it is to be read again.
     QImage wallpaper_;
     QRect wallpaperArea_;
     QRect wallpaperScreen_;
-    bool wallpaperKnown_ = false;
     QScreen* screen_ = nullptr;
 };
 
