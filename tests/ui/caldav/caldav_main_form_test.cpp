@@ -16,6 +16,18 @@ using namespace kelvaro;
 class CaldavMainFormTest final : public QObject {
     Q_OBJECT
 
+    // The sync's first failure shows in the tray's tooltip with `reason`, and in no box.
+    static void failureInTheTooltip(testing::MainFormHarness& h, const QString& reason) {
+        auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
+        QVERIFY(runner != nullptr);
+        QTRY_VERIFY(!runner->failure().isEmpty());
+        const QString tip = h.form->trayIcon()->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
+                 qPrintable(tip));
+        QVERIFY2(tip.contains(reason), qPrintable(tip));
+        QVERIFY(h.messages.errors.isEmpty());
+    }
+
 private slots:
     void theMenuOffersSetUpAndSyncNowBetweenSaveAndExit() {
         testing::FreshHome home;
@@ -51,14 +63,10 @@ private slots:
             QStringLiteral("http://127.0.0.1:%1/cal/").arg(closed));
         testing::MainFormHarness h;
         h.form->formCreate();
+        failureInTheTooltip(h, QStringLiteral("cannot be reached"));
+        if (QTest::currentTestFailed())
+            return;
         auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
-        QVERIFY(runner != nullptr);
-        QTRY_VERIFY(!runner->failure().isEmpty());
-        const QString tip = h.form->trayIcon()->toolTip();
-        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
-                 qPrintable(tip));
-        QVERIFY2(tip.contains(QStringLiteral("cannot be reached")), qPrintable(tip));
-        QVERIFY(h.messages.errors.isEmpty());
 
         h.form->workspace().appointments().add(testing::appointment("offline", "Made offline",
                                                                     testing::at(2026, 12, 14, 9),
@@ -81,16 +89,10 @@ private slots:
         };
         testing::MainFormHarness h({2026, 12, 13, 9, 30, 0}, missing);
         h.form->formCreate();
-        auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
-        QVERIFY(runner != nullptr);
-        QTRY_VERIFY(!runner->failure().isEmpty());
-        const QString tip = h.form->trayIcon()->toolTip();
-        QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
-                 qPrintable(tip));
-        QVERIFY2(tip.contains(QStringLiteral("The network part of Kelvaro cannot be loaded: "
-                                             "kelvaro-network.so: cannot open shared object file")),
-                 qPrintable(tip));
-        QVERIFY(h.messages.errors.isEmpty());
+        failureInTheTooltip(h, QStringLiteral("The network part of Kelvaro cannot be loaded: "
+                                              "kelvaro-network.so: cannot open shared object file"));
+        if (QTest::currentTestFailed())
+            return;
 
         h.form->findChild<QAction*>(QStringLiteral("muCalendarSync"))->trigger();
         QCOMPARE(h.messages.errors, QStringList{QStringLiteral(
