@@ -77,11 +77,14 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.endSession(); });
 
-    form.formCreate();
+    QObject::connect(&form, &kelvaro::MainForm::startCompleted, &app,
+                     [] { kelvaro::probeStartComplete(); });
+    form.formCreateAroundFirstFrame();
     kelvaro::probeMark("loaded");
     if (ending)
         return 0;
-    // The socket's listen follows the first frame, which the probe marks first.
+    // What waits for the first frame runs in the reverse order it was asked for: the probe
+    // marks the frame, the socket listens, and the start asked above is completed.
     instance.listenOnceShown(&form);
     kelvaro::probeFirstFrame(&form);
     form.show();

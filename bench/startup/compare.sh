@@ -7,6 +7,9 @@
 # any text costs. Every round starts from a fresh copy of the data, so it is a first start:
 # the appointments file is created and, with the large set, the day is closed. The set
 # "later" is the starting data after one start, as on every start after the first.
+# Kelvaro loads what its first frame does not show (the day's close and review, the
+# anniversaries, the appointments) after that frame; its time to a complete start is printed
+# too, and its peak memory is that of the complete start.
 # Needs a display with a window manager (scripts/bench gives it one).
 #   compare.sh <kelvaro program> <bare window program> <source folder> [pairs]
 set -euo pipefail
@@ -52,19 +55,22 @@ prepare() { # prepare <set> <folder>: a fresh copy of the data set
   return 0
 }
 
-run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB>"
+run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <complete ms>"
   local home="$work/home" data="$work/run"
   rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
   chmod 700 "$home/run"
   printf '[%%General]\nFirstTime=0\n' > "$home/config/Ostrafen/Kelvaro.conf"
   prepare "$2" "$data"
-  local out
+  local out probe=1
+  [ "$1" = "$kelvaro" ] && probe=complete
   out=$(cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
-    KELVARO_STARTUP_PROBE=1 /usr/bin/time -f 'peak-kib %M' "$1" ${3:+"$3"} 2>&1 >"$work/out")
-  local ms
+    KELVARO_STARTUP_PROBE=$probe /usr/bin/time -f 'peak-kib %M' "$1" ${3:+"$3"} 2>&1 >"$work/out")
+  local ms complete
   ms=$(awk '/first-frame-ms/ {print $2}' "$work/out")
+  complete=$(awk '/complete-ms/ {print $2}' "$work/out")
   [ -n "$ms" ] || { echo "no first frame from $1: $out" >&2; exit 1; }
-  echo "$ms $(awk '/peak-kib/ {print $2}' <<<"$out")"
+  [ "$probe" = 1 ] || [ -n "$complete" ] || { echo "no complete start from $1: $out" >&2; exit 1; }
+  echo "$ms $(awk '/peak-kib/ {print $2}' <<<"$out") ${complete:-$ms}"
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
@@ -84,12 +90,16 @@ for set in starting later large; do
     c=$(run_one "$bare" "$set" --text)
     echo "$a $b $c" >> "$work/pairs"
   done
-  ratio=$(awk '{printf "%.3f\n", $1 / $3}' "$work/pairs" | median)
+  # Columns: Kelvaro's first frame, peak and complete start, then the bare window's and
+  # the bare window with text's, three each.
+  ratio=$(awk '{printf "%.3f\n", $1 / $4}' "$work/pairs" | median)
   printf '%-8s Kelvaro %6.1f ms %6.1f MiB | bare window %6.1f ms %6.1f MiB | ratio %s (median of %d pairs)\n' \
     "$set" "$(awk '{print $1}' "$work/pairs" | median)" "$(awk '{print $2 / 1024}' "$work/pairs" | median)" \
-    "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{print $4 / 1024}' "$work/pairs" | median)" \
+    "$(awk '{print $4}' "$work/pairs" | median)" "$(awk '{print $5 / 1024}' "$work/pairs" | median)" \
     "$ratio" "$pairs"
   printf '%-8s %34s | with one line of text %6.1f ms %6.1f MiB | ratio %s\n' "" "" \
-    "$(awk '{print $5}' "$work/pairs" | median)" "$(awk '{print $6 / 1024}' "$work/pairs" | median)" \
-    "$(awk '{printf "%.3f\n", $1 / $5}' "$work/pairs" | median)"
+    "$(awk '{print $7}' "$work/pairs" | median)" "$(awk '{print $8 / 1024}' "$work/pairs" | median)" \
+    "$(awk '{printf "%.3f\n", $1 / $7}' "$work/pairs" | median)"
+  printf '%-8s Kelvaro complete %6.1f ms (ratio to the bare window %s)\n' "" \
+    "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{printf "%.3f\n", $3 / $4}' "$work/pairs" | median)"
 done

@@ -1,6 +1,8 @@
 #include "core/shell/step_sequence.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace kelvaro {
 
@@ -22,6 +24,15 @@ bool StepSequence::run(const FailureHandler& onFailure) const {
         }
     }
     return allSucceeded;
+}
+
+StepSequence StepSequence::takeFrom(const std::string& name) {
+    StepSequence rest;
+    const auto first = std::find_if(steps_.begin(), steps_.end(),
+                                    [&](const Named& named) { return named.name == name; });
+    rest.steps_.assign(std::make_move_iterator(first), std::make_move_iterator(steps_.end()));
+    steps_.erase(first, steps_.end());
+    return rest;
 }
 
 std::vector<std::string> StepSequence::names() const {

@@ -18,6 +18,9 @@ public:
     // Runs every step in order and returns whether all of them succeeded.
     bool run(const FailureHandler& onFailure) const;
     std::vector<std::string> names() const;
+    // Moves the named step and every step after it into a sequence of their own, to be run
+    // later; nothing moves when no step has that name.
+    StepSequence takeFrom(const std::string& name);
 
 private:
     struct Named {

@@ -10,8 +10,8 @@
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/diary_page.h"
-#include "ui/calendar/month_calendar.h"
 #include "ui/calendar/lunar_today_label.h"
+#include "ui/calendar/month_calendar.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/jobs/job_list_page.h"
 #include "ui/places/place_selector.h"
@@ -19,6 +19,7 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
+#include "ui/shell/first_frame.h"
 #include "ui/shell/icons/drawn_icon.h"
 #include "ui/shell/message_service.h"
 #include "ui/shell/nav_bar.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <chrono>
 #include <iostream>
+#include <utility>
 
 namespace kelvaro {
 
@@ -45,6 +47,9 @@ namespace {
 
 // clGradientActiveCaption as the desktop shows it by default.
 const QColor windowBackground(185, 209, 234);
+
+// The first step the window's first frame does not wait for.
+constexpr const char* firstStepAfterFirstFrame = "ReviewToday";
 
 } // namespace
 
@@ -184,6 +189,9 @@ StepSequence MainForm::startupSequence() {
     // The commit of finished jobs appends to today's day log before the day is closed.
     steps.add("LoadJobTree", [this] { loadJobTree(); });
     steps.add("RebuildJobList", [this] { jobListPage_->rebuildJobList(); });
+    // What the first frame shows ends here: the Jobs page with its places and its list. The
+    // steps after it can wait until the window is on the screen.
+    steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     // Closes the day (yesterday's records leave the day log before today's are counted)
     // and counts today's review, for the review page now or when it is built.
     steps.add("ReviewToday", [this] {
@@ -209,7 +217,6 @@ StepSequence MainForm::startupSequence() {
                          reminders_->appointmentsLoaded();
                      });
     });
-    steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
     steps.add("OpenHelpFirstTime", [this] {
         if (!workspace_.settings().firstTime)
             return;
@@ -245,22 +252,58 @@ StepSequence MainForm::saveSequence() {
 }
 
 void MainForm::formCreate() {
+    beginStart();
+    finishStart();
+}
+
+void MainForm::formCreateAroundFirstFrame() {
+    beginStart();
+    afterFirstFrame(this, this, [this] { finishStart(); });
+    // A window that is never painted still gets the rest of its data.
+    QTimer::singleShot(1000, this, [this] { finishStart(); });
+}
+
+void MainForm::beginStart() {
     created_ = true;
+    StepSequence steps = startupSequence();
+    restOfStart_ = std::make_unique<StepSequence>(steps.takeFrom(firstStepAfterFirstFrame));
+    steps.run([this](const std::string& step, const std::string& error) {
+        startFailures_.emplace_back(step, error);
+    });
+}
+
+bool MainForm::completeStart(const StepSequence::FailureHandler& onFailure) {
+    if (!restOfStart_)
+        return false;
+    // Taken before it runs: a box it opens, or a save made from there, must not run it again.
+    const std::unique_ptr<StepSequence> rest = std::move(restOfStart_);
+    rest->run([this](const std::string& step, const std::string& error) {
+        startFailures_.emplace_back(step, error);
+    });
+    for (const auto& [step, error] : std::exchange(startFailures_, {}))
+        onFailure(step, error);
+    // The desktop start follows one second after the message loop starts.
+    essay_->start();
+    emit startCompleted();
+    return true;
+}
+
+void MainForm::finishStart() {
     // One box for the whole start: a missing or unreadable data folder fails every file, and
     // the user needs to hear it once, with each file named.
     QStringList failures;
-    startupSequence().run([&](const std::string&, const std::string& error) {
+    completeStart([&](const std::string&, const std::string& error) {
         const QString text = QString::fromStdString(errorBoxText(error));
         if (!failures.contains(text))
             failures << text;
     });
     if (!failures.isEmpty())
         services_.messages.showError(failures.join(QLatin1Char('\n')));
-    // The desktop start follows one second after the message loop starts.
-    essay_->start();
 }
 
 bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
+    // A file the start has not loaded yet would be saved empty over what it holds.
+    completeStart(onFailure);
     return saveSequence().run(onFailure);
 }
 

@@ -11,7 +11,11 @@
 #include <QMap>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -66,6 +70,12 @@ public:
 
     // The creation sequence: every subsystem loads its data, each step under its own guard.
     void formCreate();
+    // The same sequence in two parts: what the Jobs page shows now, the rest (the day's close
+    // and review, the anniversaries and reminders, the appointments, the first-time help) once
+    // the window's first frame is on the screen, so the window never waits for what it does
+    // not show. A save before then completes the start first. Its failures are said together
+    // when it is complete.
+    void formCreateAroundFirstFrame();
     // Writes the settings and every data file; false when a step failed (the failures are
     // shown together in one box, every other file still written).
     bool saveAll();
@@ -134,6 +144,8 @@ public slots:
 signals:
     // The program is to end (the close went through or the session ends).
     void exitRequested();
+    // Every step of the start has run.
+    void startCompleted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +175,13 @@ private:
     bool saveAll(const StepSequence::FailureHandler& onFailure);
     bool releaseDesktop(const StepSequence::FailureHandler& onFailure);
     StepSequence startupSequence();
+    // Runs the start up to the first frame and keeps the rest for completeStart.
+    void beginStart();
+    // Runs the rest of the start once and hands every failure of the start to onFailure; false
+    // when it had already run.
+    bool completeStart(const StepSequence::FailureHandler& onFailure);
+    // completeStart with the failures in one box.
+    void finishStart();
     StepSequence saveSequence();
     static QStringList names(const StepSequence& steps);
 
@@ -197,6 +216,10 @@ private:
     // Today's review as the start-up counted it, for a review page built later; counting
     // again would close the day a second time.
     std::optional<ReviewCounts> startupReview_;
+
+    // The steps of the start that have not run yet, and what the start could not load.
+    std::unique_ptr<StepSequence> restOfStart_;
+    std::vector<std::pair<std::string, std::string>> startFailures_;
 
     bool created_ = false;
     bool closing_ = false;

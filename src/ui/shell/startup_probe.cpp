@@ -40,6 +40,9 @@ double millisecondsSinceProcessStart() {
     return nowMs - double(start) * 1000.0 / ticks;
 }
 
+bool untilComplete() {
+    return qEnvironmentVariable("KELVARO_STARTUP_PROBE") == QLatin1String("complete");
+}
 
 } // namespace
 
@@ -55,8 +58,17 @@ void probeFirstFrame(QWidget* window) {
     afterFirstFrame(window, window, [] {
         std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
         std::fflush(stdout);
-        std::_Exit(0);
+        if (!untilComplete())
+            std::_Exit(0);
     });
+}
+
+void probeStartComplete() {
+    if (!untilComplete())
+        return;
+    std::printf("complete-ms %.1f\n", millisecondsSinceProcessStart());
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 } // namespace kelvaro

@@ -37,5 +37,24 @@ TEST(StepSequence, ReportsSuccessWhenNothingFails) {
     EXPECT_EQ(count, 2);
 }
 
+TEST(StepSequence, TakesTheNamedStepAndTheRestForLater) {
+    std::vector<std::string> ran;
+    StepSequence steps;
+    for (const char* name : {"a", "b", "c", "d"})
+        steps.add(name, [&ran, name] { ran.emplace_back(name); });
+
+    StepSequence none = steps.takeFrom("missing");
+    EXPECT_TRUE(none.names().empty());
+    EXPECT_EQ(steps.names().size(), 4u);
+
+    StepSequence later = steps.takeFrom("c");
+    EXPECT_EQ(steps.names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(later.names(), (std::vector<std::string>{"c", "d"}));
+    const auto noFailure = [](const std::string&, const std::string&) { FAIL(); };
+    EXPECT_TRUE(steps.run(noFailure));
+    EXPECT_TRUE(later.run(noFailure));
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 } // namespace
 } // namespace kelvaro

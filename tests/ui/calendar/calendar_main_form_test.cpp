@@ -50,7 +50,7 @@ private slots:
         QVERIFY(before("SetMainWindow", "CreateLunarTables"));
         QVERIFY(before("CreateLunarTables", "LoadAnniversaries"));
         QVERIFY(before("LoadAnniversaries", "RefreshReminders"));
-        QVERIFY(before("RefreshReminders", "ShowJobsPage"));
+        QVERIFY(before("ShowJobsPage", "LoadAnniversaries"));
         QVERIFY(h.form->saveStepNames().contains(QStringLiteral("SaveAnniversaries")));
     }
 

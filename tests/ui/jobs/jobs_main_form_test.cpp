@@ -75,7 +75,9 @@ private slots:
         const auto at = [&](const char* name) { return steps.indexOf(QLatin1String(name)); };
         QVERIFY(at("SelectCurrentPlace") < at("LoadJobTree"));
         QCOMPARE(at("RebuildJobList"), at("LoadJobTree") + 1);
-        QCOMPARE(at("ReviewToday"), at("RebuildJobList") + 1);
+        // The Jobs page is shown as soon as its list is there; the day's review follows.
+        QCOMPARE(at("ShowJobsPage"), at("RebuildJobList") + 1);
+        QCOMPARE(at("ReviewToday"), at("ShowJobsPage") + 1);
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
                  saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);

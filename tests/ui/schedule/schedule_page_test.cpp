@@ -47,7 +47,7 @@ private slots:
         const QStringList steps = h.form->startupStepNames();
         QCOMPARE(steps.indexOf(QStringLiteral("LoadAppointments")),
                  steps.indexOf(QStringLiteral("RefreshReminders")) + 1);
-        QVERIFY(steps.indexOf(QStringLiteral("LoadAppointments")) <
+        QVERIFY(steps.indexOf(QStringLiteral("LoadAppointments")) >
                 steps.indexOf(QStringLiteral("ShowJobsPage")));
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("SaveAppointments")),
