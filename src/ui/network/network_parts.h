@@ -23,6 +23,8 @@ class NetworkParts {
 public:
     virtual ~NetworkParts() = default;
 
+    // The single-instance socket where the program has no socket of its own (on Unix it has,
+    // and keeps Qt Network out of the running process).
     // Answers the show requests of later starts at the local socket `path`; each calls
     // `onShow`. A socket file left by an instance that died is replaced. Nothing, and `error`
     // says why, when the socket cannot be listened on.

@@ -1,6 +1,9 @@
 #include "ui/shell/single_instance.h"
 
 #include "ui/shell/first_frame.h"
+#ifdef Q_OS_UNIX
+#include "ui/shell/unix_show_socket.h"
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +44,19 @@ bool SingleInstance::acquire() {
                  qPrintable(QFileInfo(socketPath_).absolutePath()));
         return false;
     }
+#ifdef Q_OS_UNIX
+    const bool answered = askToShowAt(socketPath_, answerTimeoutMs);
+#else
     QString error;
     NetworkParts* parts = network_ ? network_(&error) : nullptr;
-    if (!parts)
+    if (!parts) {
         qWarning("Kelvaro: cannot ask the running instance to show its window: %s",
                  qPrintable(error));
-    else if (!parts->askToShow(socketPath_, answerTimeoutMs))
+        return false;
+    }
+    const bool answered = parts->askToShow(socketPath_, answerTimeoutMs);
+#endif
+    if (!answered)
         qWarning("Kelvaro: the running instance did not answer at %s", qPrintable(socketPath_));
     return false;
 }
@@ -57,10 +67,15 @@ void SingleInstance::listen() {
     listenTried_ = true;
     // Without the socket the program still runs; only a later start cannot reach it.
     QString error;
+#ifdef Q_OS_UNIX
+    listener_ = listenForShowRequests(
+        socketPath_, [this] { emit showRequested(); }, &error);
+#else
     NetworkParts* parts = network_ ? network_(&error) : nullptr;
     if (parts)
         listener_ = parts->listen(
             socketPath_, [this] { emit showRequested(); }, &error);
+#endif
     if (!listener_)
         qWarning("Kelvaro: cannot listen on %s: %s", qPrintable(socketPath_), qPrintable(error));
 }

@@ -27,8 +27,9 @@ public:
     bool acquire();
     // Starts answering later starts; once is enough.
     void listen();
-    // listen() once `window` has painted its first frame, so the network parts are not
-    // loaded before it is up; or after a second, should it not be shown at all.
+    // listen() once `window` has painted its first frame, so nothing of it delays the window
+    // (where the socket comes from the network module, loading that); or after a second,
+    // should the window not be shown at all.
     void listenOnceShown(QWidget* window);
 
     // The user's runtime folder, or the temporary folder where there is none.

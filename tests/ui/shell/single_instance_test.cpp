@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,9 +146,9 @@ private slots:
         QCOMPARE(asked, 0);
     }
 
-    // Without the network parts (their module missing) the first start still runs and holds
-    // the lock; a later one cannot reach it and ends without taking over.
-    void withoutTheNetworkPartsTheLockStillHolds() {
+    // The socket is the program's own: with the network module missing, a later start is
+    // still answered, and the module is never asked for.
+    void theSocketNeedsNoNetworkParts() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         int asked = 0;
@@ -160,11 +161,45 @@ private slots:
         SingleInstance running(folder.path(), missing);
         QVERIFY(running.acquire());
         running.listen();
-        QCOMPARE(asked, 1);
-        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("kelvaro.socket"))));
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
         SingleInstance second(folder.path(), missing);
         QVERIFY(!second.acquire());
-        QCOMPARE(asked, 2);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(asked, 0);
+        // For the user alone, as the runtime folder it lives in.
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("kelvaro.socket"))) & others,
+                 QFile::Permissions());
+    }
+
+    // An instance started before an update listens with Qt Network's socket; a start of
+    // either kind reaches one of the other.
+    void anInstanceOfTheOtherKindAnswers() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("kelvaro.socket"));
+        int qtShown = 0;
+        QString error;
+        {
+            std::unique_ptr<LocalListener> former = qtNetworkParts()->listen(
+                path, [&qtShown] { ++qtShown; }, &error);
+            QVERIFY2(former, qPrintable(error));
+            QLockFile lock(folder.filePath(QStringLiteral("kelvaro.lock")));
+            QVERIFY(lock.tryLock(0));
+            SingleInstance start(folder.path(), linkedParts);
+            QVERIFY(!start.acquire());
+            QTRY_COMPARE_WITH_TIMEOUT(qtShown, 1, 5000);
+        }
+        SingleInstance running(folder.path(), linkedParts);
+        QVERIFY(running.acquire());
+        running.listen();
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+        bool asked = false;
+        std::thread formerStart([&] { asked = qtNetworkParts()->askToShow(path, 5000); });
+        QVERIFY(shown.wait(5000));
+        formerStart.join();
+        QVERIFY(asked);
     }
 };
 
