@@ -52,7 +52,9 @@ prepare() { # prepare <set> <folder>: a fresh copy of the data set
     *) cp -R "$source/data/dat" "$2/dat" ;;
   esac
   [ "$1" = large ] && cp -R "$work/large/dat/." "$2/dat/"
-  return 0
+  # The copy's write-back would otherwise share the disk and the processors with the run it
+  # is made for; a user's files are long on disk when the program starts.
+  sync
 }
 
 run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <complete ms>"
