@@ -266,10 +266,12 @@ void MainForm::formCreateAroundFirstFrame() {
 void MainForm::beginStart() {
     created_ = true;
     StepSequence steps = startupSequence();
-    restOfStart_ = std::make_unique<StepSequence>(steps.takeFrom(firstStepAfterFirstFrame));
+    StepSequence rest = steps.takeFrom(firstStepAfterFirstFrame);
     steps.run([this](const std::string& step, const std::string& error) {
         startFailures_.emplace_back(step, error);
     });
+    // Kept only now: a save from a box of these steps must not run the rest before them.
+    restOfStart_ = std::make_unique<StepSequence>(std::move(rest));
 }
 
 bool MainForm::completeStart(const StepSequence::FailureHandler& onFailure) {
@@ -282,7 +284,7 @@ bool MainForm::completeStart(const StepSequence::FailureHandler& onFailure) {
     });
     for (const auto& [step, error] : std::exchange(startFailures_, {}))
         onFailure(step, error);
-    // The desktop start follows one second after the message loop starts.
+    // The desktop start follows one second later, with everything it shows loaded.
     essay_->start();
     emit startCompleted();
     return true;
@@ -302,7 +304,8 @@ void MainForm::finishStart() {
 }
 
 bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
-    // A file the start has not loaded yet would be saved empty over what it holds.
+    // A save, the one at the end of a session included, follows a complete start: the day's
+    // close and the files the rest loads are never skipped by an end that came early.
     completeStart(onFailure);
     return saveSequence().run(onFailure);
 }

@@ -81,34 +81,39 @@ private:
         if (found == connections_.end())
             return;
         Connection& connection = *found->second;
-        bool ended = false;
+        int shows = 0;
+        bool drop = false;
         char buffer[512];
-        for (;;) {
+        // A few reads at a time: a peer that never stops writing must not hold the window.
+        for (int reads = 0; reads < 16 && !drop; ++reads) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got > 0) {
-                connection.pending.append(buffer, got);
-                continue;
-            }
             if (got < 0 && errno == EINTR)
                 continue;
-            ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-            break;
+            if (got <= 0) {
+                drop = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                break;
+            }
+            connection.pending.append(buffer, got);
+            qsizetype start = 0;
+            for (qsizetype end; (end = connection.pending.indexOf('\n', start)) >= 0;
+                 start = end + 1) {
+                if (connection.pending.sliced(start, end - start) == showRequest)
+                    ++shows;
+            }
+            connection.pending.remove(0, start);
+            drop = connection.pending.size() > longestLine;
         }
-        int shows = 0;
-        for (qsizetype end; (end = connection.pending.indexOf('\n')) >= 0;) {
-            if (connection.pending.left(end) == showRequest)
-                ++shows;
-            connection.pending.remove(0, end + 1);
-        }
-        if (ended || connection.pending.size() > longestLine) {
+        if (drop) {
             // Not deleted here: its notifier is the sender of the signal being handled.
             connection.notifier.setEnabled(false);
             QMetaObject::invokeMethod(
                 &notifier_, [this, fd] { connections_.erase(fd); }, Qt::QueuedConnection);
         }
-        // Last: showing the window may run a loop of its own, which may come back here.
+        // Last, and from a copy: showing the window may run a loop of its own, which may come
+        // back here or end this listener.
+        const std::function<void()> onShow = onShow_;
         for (int i = 0; i < shows; ++i)
-            onShow_();
+            onShow();
     }
 
     int fd_;

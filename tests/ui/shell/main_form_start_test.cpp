@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(h.opened.size(), 1);
     }
 
-    // Saving what the start has not loaded yet would write it empty over the file.
+    // A save made before the first frame is of a complete start: the day closed and the
+    // anniversaries written back as they were loaded.
     void aSaveBeforeTheFirstFrameCompletesTheStartFirst() {
         Harness h;
         QSignalSpy completed(h.form.get(), &MainForm::startCompleted);

@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("no line end before hanging up") << QByteArrayList{"show"} << 0;
         QTest::newRow("a line far too long, then a show")
             << QByteArrayList{QByteArray(10000, 'x'), "\nshow\n"} << 0;
+        QTest::newRow("two thousand lines in one write, read a piece at a time")
+            << QByteArrayList{QByteArray("show\n").repeated(2000)} << 2000;
         QTest::newRow("an emoji and a cut character")
             << QByteArrayList{"\xF0\x9F\x98\x80\n\xE4\xB8\n", "show\n"} << 1;
     }
