@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -8,7 +9,10 @@ class QWidget;
 namespace kelvaro {
 
 // Calls `then` once the first paint of `window` has reached the screen, unless `context` is
-// gone by then. Several calls on one window run in the reverse order of the calls.
-void afterFirstFrame(QWidget* window, QObject* context, std::function<void()> then);
+// gone by then. With a `fallback`, it is called then instead should the window not have been
+// painted by that time; never twice. Several calls on one window that are all answered by
+// its first paint run in the reverse order of the calls.
+void afterFirstFrame(QWidget* window, QObject* context, std::function<void()> then,
+                     std::chrono::milliseconds fallback = std::chrono::milliseconds::zero());
 
 } // namespace kelvaro

@@ -258,9 +258,9 @@ void MainForm::formCreate() {
 
 void MainForm::formCreateAroundFirstFrame() {
     beginStart();
-    afterFirstFrame(this, this, [this] { finishStart(); });
-    // A window that is never painted still gets the rest of its data.
-    QTimer::singleShot(1000, this, [this] { finishStart(); });
+    // A window that is never painted still gets the rest of its data, after a second.
+    afterFirstFrame(
+        this, this, [this] { finishStart(); }, std::chrono::seconds(1));
 }
 
 void MainForm::beginStart() {

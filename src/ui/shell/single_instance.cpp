@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWidget>
 
 namespace kelvaro {
@@ -81,8 +80,8 @@ void SingleInstance::listen() {
 }
 
 void SingleInstance::listenOnceShown(QWidget* window) {
-    afterFirstFrame(window, this, [this] { listen(); });
-    QTimer::singleShot(1000, this, &SingleInstance::listen);
+    afterFirstFrame(
+        window, this, [this] { listen(); }, std::chrono::seconds(1));
 }
 
 } // namespace kelvaro
