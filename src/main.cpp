@@ -45,19 +45,19 @@ int main(int argc, char* argv[]) {
 
     // One instance per user: a second start brings the running window to the front and
     // ends, so a window hidden without a tray to restore it is never out of reach.
-    const QString ownFolder = QApplication::applicationDirPath();
-    const kelvaro::NetworkPartsSource network = kelvaro::networkPartsFromModule(ownFolder);
-    kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder(), network);
+    kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder());
     if (!instance.acquire())
         return 0;
+
+    const QString ownFolder = QApplication::applicationDirPath();
 
     kelvaro::BoxMessageService messages;
     kelvaro::SystemClock clock;
     kelvaro::X11DeskLayer desk;
-    kelvaro::MainForm form({messages, desk, clock,
-                            [](const QUrl& url) { QDesktopServices::openUrl(url); },
-                            [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-                            kelvaro::reviewChartsFromModule(ownFolder), network});
+    kelvaro::MainForm form(
+        {messages, desk, clock, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+         [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+         kelvaro::reviewChartsFromModule(ownFolder), kelvaro::networkPartsFromModule(ownFolder)});
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
     // The end may come while a box of the start-up is open: its own event loop would swallow
@@ -77,8 +77,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.endSession(); });
 
-    QObject::connect(&form, &kelvaro::MainForm::startCompleted, &app,
-                     [] { kelvaro::probeStartComplete(); });
+    QObject::connect(&form, &kelvaro::MainForm::startCompleted, &app, &kelvaro::probeStartComplete);
     form.formCreateAroundFirstFrame();
     kelvaro::probeMark("loaded");
     if (ending)

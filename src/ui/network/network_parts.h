@@ -9,31 +9,13 @@
 
 namespace kelvaro {
 
-// Answers later starts of the program for as long as it lives.
-class LocalListener {
-public:
-    virtual ~LocalListener() = default;
-};
-
-// What the program needs of Qt Network and of the desktop's secret store. They live in a
-// module of their own, loaded when first needed, so that neither they nor the Kerberos,
-// proxy and resolver libraries Qt Network brings along are loaded before the window is up.
+// What the calendar sync needs of Qt Network and of the desktop's secret store. They live in
+// a module of their own, loaded when the sync first needs them, so that neither they nor the
+// Kerberos, proxy and resolver libraries Qt Network brings along are in the process before.
 // Only inline code here: the module needs nothing of the program.
 class NetworkParts {
 public:
     virtual ~NetworkParts() = default;
-
-    // The single-instance socket where the program has no socket of its own (on Unix it has,
-    // and keeps Qt Network out of the running process).
-    // Answers the show requests of later starts at the local socket `path`; each calls
-    // `onShow`. A socket file left by an instance that died is replaced. Nothing, and `error`
-    // says why, when the socket cannot be listened on.
-    virtual std::unique_ptr<LocalListener> listen(const QString& path, std::function<void()> onShow,
-                                                  QString* error) = 0;
-    // Asks the instance at `path` to show its window, waiting up to `timeoutMs` for it to
-    // answer: one that is still starting listens a moment after it took the lock. False when
-    // none answered.
-    virtual bool askToShow(const QString& path, int timeoutMs) = 0;
 
     // HTTP for the calendar sync, with the credentials it answers the server's challenge
     // with. While a request waits, `answerTheUser` lets the user go on working.

@@ -1,9 +1,7 @@
 #include "ui/shell/single_instance.h"
 
 #include "ui/shell/first_frame.h"
-#ifdef Q_OS_UNIX
 #include "ui/shell/unix_show_socket.h"
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,9 +18,9 @@ constexpr int answerTimeoutMs = 2000;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, NetworkPartsSource network, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), socketPath_(QDir(folder).filePath(QStringLiteral("kelvaro.socket"))),
-      lock_(QDir(folder).filePath(QStringLiteral("kelvaro.lock"))), network_(std::move(network)) {
+      lock_(QDir(folder).filePath(QStringLiteral("kelvaro.lock"))) {
     // Only a lock whose process is gone is stale; a live instance's lock never ages out.
     lock_.setStaleLockTime(0);
 }
@@ -43,19 +41,7 @@ bool SingleInstance::acquire() {
                  qPrintable(QFileInfo(socketPath_).absolutePath()));
         return false;
     }
-#ifdef Q_OS_UNIX
-    const bool answered = askToShowAt(socketPath_, answerTimeoutMs);
-#else
-    QString error;
-    NetworkParts* parts = network_ ? network_(&error) : nullptr;
-    if (!parts) {
-        qWarning("Kelvaro: cannot ask the running instance to show its window: %s",
-                 qPrintable(error));
-        return false;
-    }
-    const bool answered = parts->askToShow(socketPath_, answerTimeoutMs);
-#endif
-    if (!answered)
+    if (!askToShowAt(socketPath_, answerTimeoutMs))
         qWarning("Kelvaro: the running instance did not answer at %s", qPrintable(socketPath_));
     return false;
 }
@@ -66,15 +52,8 @@ void SingleInstance::listen() {
     listenTried_ = true;
     // Without the socket the program still runs; only a later start cannot reach it.
     QString error;
-#ifdef Q_OS_UNIX
     listener_ = listenForShowRequests(
         socketPath_, [this] { emit showRequested(); }, &error);
-#else
-    NetworkParts* parts = network_ ? network_(&error) : nullptr;
-    if (parts)
-        listener_ = parts->listen(
-            socketPath_, [this] { emit showRequested(); }, &error);
-#endif
     if (!listener_)
         qWarning("Kelvaro: cannot listen on %s: %s", qPrintable(socketPath_), qPrintable(error));
 }

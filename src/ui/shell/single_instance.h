@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/network/network_parts.h"
-
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class QWidget;
+
+namespace kelvaro {
+class ShowRequestListener;
+}
 
 namespace kelvaro {
 
@@ -19,7 +21,7 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     // `folder` holds the lock and the socket; the user's runtime folder in the program.
-    SingleInstance(const QString& folder, NetworkPartsSource network, QObject* parent = nullptr);
+    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the running instance. False when another one runs; it
@@ -27,9 +29,8 @@ public:
     bool acquire();
     // Starts answering later starts; once is enough.
     void listen();
-    // listen() once `window` has painted its first frame, so nothing of it delays the window
-    // (where the socket comes from the network module, loading that); or after a second,
-    // should the window not be shown at all.
+    // listen() once `window` has painted its first frame, so nothing of it delays the window;
+    // or after a second, should the window not be shown at all.
     void listenOnceShown(QWidget* window);
 
     // The user's runtime folder, or the temporary folder where there is none.
@@ -42,9 +43,8 @@ signals:
 private:
     QString socketPath_;
     QLockFile lock_;
-    NetworkPartsSource network_;
     bool listenTried_ = false;
-    std::unique_ptr<LocalListener> listener_;
+    std::unique_ptr<ShowRequestListener> listener_;
 };
 
 } // namespace kelvaro

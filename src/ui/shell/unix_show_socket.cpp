@@ -40,7 +40,7 @@ bool addressFor(const QString& path, sockaddr_un* address, QString* error) {
     return true;
 }
 
-class UnixShowListener final : public LocalListener {
+class UnixShowListener final : public ShowRequestListener {
 public:
     UnixShowListener(int fd, std::function<void()> onShow)
         : fd_(fd), onShow_(std::move(onShow)), notifier_(fd, QSocketNotifier::Read) {
@@ -124,8 +124,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<LocalListener> listenForShowRequests(const QString& path,
-                                                     std::function<void()> onShow, QString* error) {
+std::unique_ptr<ShowRequestListener>
+listenForShowRequests(const QString& path, std::function<void()> onShow, QString* error) {
     sockaddr_un address;
     if (!addressFor(path, &address, error))
         return nullptr;

@@ -1,9 +1,11 @@
-#include "ui/network/qt_network_parts.h"
 #include "ui/shell/single_instance.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,10 +38,6 @@ bool leaveDeadSocket(const QString& path) {
     return bound;
 }
 
-NetworkParts* linkedParts(QString*) {
-    return qtNetworkParts();
-}
-
 } // namespace
 
 class SingleInstanceTest final : public QObject {
@@ -61,18 +59,18 @@ private slots:
             QVERIFY(QFileInfo(folder.filePath(QStringLiteral("kelvaro.socket"))).exists());
         }
 
-        SingleInstance running(folder.path(), linkedParts);
+        SingleInstance running(folder.path());
         QVERIFY(running.acquire());
         running.listen();
         QSignalSpy shown(&running, &SingleInstance::showRequested);
 
-        SingleInstance second(folder.path(), linkedParts);
+        SingleInstance second(folder.path());
         QVERIFY(!second.acquire());
         QVERIFY(shown.wait(5000));
         QCOMPARE(shown.size(), 1);
 
         // Every later start is answered too, not only the first.
-        SingleInstance third(folder.path(), linkedParts);
+        SingleInstance third(folder.path());
         QVERIFY(!third.acquire());
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
     }
@@ -81,15 +79,15 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         {
-            SingleInstance first(folder.path(), linkedParts);
+            SingleInstance first(folder.path());
             QVERIFY(first.acquire());
             first.listen();
         }
-        SingleInstance next(folder.path(), linkedParts);
+        SingleInstance next(folder.path());
         QVERIFY(next.acquire());
         next.listen();
         QSignalSpy shown(&next, &SingleInstance::showRequested);
-        SingleInstance another(folder.path(), linkedParts);
+        SingleInstance another(folder.path());
         QVERIFY(!another.acquire());
         QVERIFY(shown.wait(5000));
     }
@@ -99,11 +97,11 @@ private slots:
         // second start must not hang or take over.
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        SingleInstance running(folder.path(), linkedParts);
+        SingleInstance running(folder.path());
         QVERIFY(running.acquire());
         running.listen();
         QVERIFY(QFile::remove(folder.filePath(QStringLiteral("kelvaro.socket"))));
-        SingleInstance second(folder.path(), linkedParts);
+        SingleInstance second(folder.path());
         QVERIFY(!second.acquire());
     }
 
@@ -112,13 +110,13 @@ private slots:
     void aStartWhileTheRunningOneIsStillStartingIsAnswered() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        SingleInstance running(folder.path(), linkedParts);
+        SingleInstance running(folder.path());
         QVERIFY(running.acquire());
         QSignalSpy shown(&running, &SingleInstance::showRequested);
 
         bool secondAcquired = true;
         std::thread secondStart([&folder, &secondAcquired] {
-            SingleInstance second(folder.path(), linkedParts);
+            SingleInstance second(folder.path());
             secondAcquired = second.acquire();
         });
         QTest::qWait(300);
@@ -137,66 +135,65 @@ private slots:
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        int asked = 0;
-        SingleInstance start(notAFolder, [&asked](QString*) -> NetworkParts* {
-            ++asked;
-            return qtNetworkParts();
-        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot make the lock file in"));
+        QTest::failOnWarning(QRegularExpression("did not answer"));
+        SingleInstance start(notAFolder);
         QVERIFY(!start.acquire());
-        QCOMPARE(asked, 0);
     }
 
-    // The socket is the program's own: with the network module missing, a later start is
-    // still answered, and the module is never asked for.
-    void theSocketNeedsNoNetworkParts() {
+    // The socket needs nothing of Qt Network, and it is for the user alone, as the runtime
+    // folder it lives in.
+    void aLaterStartIsAnsweredOnASocketForTheUserAlone() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        int asked = 0;
-        const NetworkPartsSource missing = [&asked](QString* error) -> NetworkParts* {
-            ++asked;
-            if (error)
-                *error = QStringLiteral("kelvaro-network.so: cannot open shared object file");
-            return nullptr;
-        };
-        SingleInstance running(folder.path(), missing);
+        SingleInstance running(folder.path());
         QVERIFY(running.acquire());
         running.listen();
         QSignalSpy shown(&running, &SingleInstance::showRequested);
-        SingleInstance second(folder.path(), missing);
+        SingleInstance second(folder.path());
         QVERIFY(!second.acquire());
         QVERIFY(shown.wait(5000));
-        QCOMPARE(asked, 0);
-        // For the user alone, as the runtime folder it lives in.
         const QFile::Permissions others =
             QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("kelvaro.socket"))) & others,
                  QFile::Permissions());
     }
 
-    // An instance started before an update listens with Qt Network's socket; a start of
-    // either kind reaches one of the other.
+    // An instance started before an update listens with Qt Network's local socket, and a
+    // start of that kind asks with it; either kind reaches the other.
     void anInstanceOfTheOtherKindAnswers() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("kelvaro.socket"));
-        int qtShown = 0;
-        QString error;
+        int formerShown = 0;
         {
-            std::unique_ptr<LocalListener> former = qtNetworkParts()->listen(
-                path, [&qtShown] { ++qtShown; }, &error);
-            QVERIFY2(former, qPrintable(error));
+            QLocalServer former;
+            QVERIFY2(former.listen(path), qPrintable(former.errorString()));
+            QObject::connect(&former, &QLocalServer::newConnection, &former, [&] {
+                QLocalSocket* socket = former.nextPendingConnection();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [&formerShown, socket] {
+                    while (socket->canReadLine())
+                        formerShown += socket->readLine() == "show\n";
+                });
+            });
             QLockFile lock(folder.filePath(QStringLiteral("kelvaro.lock")));
             QVERIFY(lock.tryLock(0));
-            SingleInstance start(folder.path(), linkedParts);
+            SingleInstance start(folder.path());
             QVERIFY(!start.acquire());
-            QTRY_COMPARE_WITH_TIMEOUT(qtShown, 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(formerShown, 1, 5000);
         }
-        SingleInstance running(folder.path(), linkedParts);
+        SingleInstance running(folder.path());
         QVERIFY(running.acquire());
         running.listen();
         QSignalSpy shown(&running, &SingleInstance::showRequested);
         bool asked = false;
-        std::thread formerStart([&] { asked = qtNetworkParts()->askToShow(path, 5000); });
+        std::thread formerStart([&] {
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            asked = socket.waitForConnected(5000) && socket.write("show\n") == 5 &&
+                    socket.waitForBytesWritten(5000);
+            socket.disconnectFromServer();
+        });
         QVERIFY(shown.wait(5000));
         formerStart.join();
         QVERIFY(asked);
