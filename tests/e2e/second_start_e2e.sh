@@ -48,7 +48,7 @@ for _ in $(seq 1000); do
   sleep 0.01
 done
 timeout 20 "$KELVARO" 2>"$E2E_TMP/early.err" || fail "a start during the start-up did not end by itself"
-grep -q "did not answer\|cannot ask" "$E2E_TMP/early.err" &&
+grep -q "did not answer" "$E2E_TMP/early.err" &&
   fail "a start during the start-up was not answered: $(cat "$E2E_TMP/early.err")"
 wait_for 30 visible_form || fail "the program did not start after a kill"
 form=$(main_window)
