@@ -63,6 +63,11 @@ private slots:
         QVERIFY(running.acquire());
         running.listen();
         QSignalSpy shown(&running, &SingleInstance::showRequested);
+        // For the user alone, as the runtime folder it lives in.
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("kelvaro.socket"))) & others,
+                 QFile::Permissions());
 
         SingleInstance second(folder.path());
         QVERIFY(!second.acquire());
@@ -139,24 +144,6 @@ private slots:
         QTest::failOnWarning(QRegularExpression("did not answer"));
         SingleInstance start(notAFolder);
         QVERIFY(!start.acquire());
-    }
-
-    // The socket needs nothing of Qt Network, and it is for the user alone, as the runtime
-    // folder it lives in.
-    void aLaterStartIsAnsweredOnASocketForTheUserAlone() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        SingleInstance running(folder.path());
-        QVERIFY(running.acquire());
-        running.listen();
-        QSignalSpy shown(&running, &SingleInstance::showRequested);
-        SingleInstance second(folder.path());
-        QVERIFY(!second.acquire());
-        QVERIFY(shown.wait(5000));
-        const QFile::Permissions others =
-            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("kelvaro.socket"))) & others,
-                 QFile::Permissions());
     }
 
     // An instance started before an update listens with Qt Network's local socket, and a
