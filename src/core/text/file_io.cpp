@@ -132,9 +132,24 @@ void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chun
 std::string readFileBytes(const fs::path& path) {
     std::size_t size = 0;
     const FileDescriptor fd = openForReading(path, size);
-    std::string bytes;
-    bytes.reserve(size);
-    readPieces(fd, path, 65536, size, [&bytes](std::string_view piece) { bytes.append(piece); });
+    // Straight into the result, one byte more than the size so that the end is seen in the
+    // usual single read; a file that grows meanwhile is still read whole.
+    std::string bytes(size + 1, '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
     return bytes;
 }
 

@@ -242,20 +242,23 @@ void XmlDocument::parse(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
 
-    std::string text;
+    // UTF-8 text is parsed from the bytes as read: a copy of a large file costs more in
+    // fresh memory than the parse.
+    std::string decoded;
+    std::string_view text = bytes;
     std::string declared;
     std::string codePage;
     if (byteForm != ByteForm::EightBit) {
-        text = utf16ToUtf8(bytes, byteForm == ByteForm::Utf16LittleEndian);
-        declared = declaredEncodingOf(std::string_view(text).substr(0, declarationLength(text)));
+        decoded = utf16ToUtf8(bytes, byteForm == ByteForm::Utf16LittleEndian);
+        text = decoded;
+        declared = declaredEncodingOf(text.substr(0, declarationLength(text)));
     } else {
         declared = declaredEncodingOf(bytes.substr(0, declarationLength(bytes)));
         const std::string lower = asciiLower(declared);
-        if (lower.empty() || lower == "utf-8" || lower == "utf8" || startsWith(lower, "utf-16")) {
-            text.assign(bytes);
-        } else {
+        if (!(lower.empty() || lower == "utf-8" || lower == "utf8" || startsWith(lower, "utf-16"))) {
             codePage = codePageFor(declared);
-            text = CodePage(codePage).decode(bytes);
+            decoded = CodePage(codePage).decode(bytes);
+            text = decoded;
         }
     }
 
@@ -288,14 +291,14 @@ void XmlDocument::parse(std::string_view bytes) {
     }
 
     const std::size_t declarationEnd = declarationLength(text);
-    declaration_ = text.substr(0, declarationEnd);
+    declaration_ = std::string(text.substr(0, declarationEnd));
     declaredEncoding_ = declared;
     std::size_t rootStart = declarationEnd;
     while (rootStart < text.size() && isXmlSpace(text[rootStart]))
         ++rootStart;
     afterDeclaration_ = declaration_.empty()
                             ? std::string()
-                            : text.substr(declarationEnd, rootStart - declarationEnd);
+                            : std::string(text.substr(declarationEnd, rootStart - declarationEnd));
 
     const std::string lower = asciiLower(declared);
     byteOrderMark_ = byteOrderMark;
@@ -342,7 +345,7 @@ void XmlDocument::parse(std::string_view bytes) {
     // before it means an indented file, and what follows the break is one level. Deeper
     // elements or text before it would give a wrong level, which every save would then
     // apply again on top of the one kept in the text.
-    newline_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    newline_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     indented_ = false;
     indent_.clear();
     for (pugi::xml_node child = document_->document_element().first_child(); child;
@@ -357,7 +360,7 @@ void XmlDocument::parse(std::string_view bytes) {
             --gapStart;
         if (gapStart == 0 || text[gapStart - 1] != '>')
             continue;
-        const std::string_view gap = std::string_view(text).substr(gapStart, tagStart - gapStart);
+        const std::string_view gap = text.substr(gapStart, tagStart - gapStart);
         const std::size_t lastBreak = gap.find_last_of('\n');
         if (lastBreak != std::string_view::npos) {
             indented_ = true;
