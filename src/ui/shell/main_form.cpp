@@ -49,7 +49,7 @@ namespace {
 const QColor windowBackground(185, 209, 234);
 
 // The first step the window's first frame does not wait for.
-constexpr const char* firstStepAfterFirstFrame = "ReviewToday";
+constexpr const char* firstStepAfterFirstFrame = "AddTrayIcon";
 
 } // namespace
 
@@ -129,7 +129,6 @@ QStringList MainForm::names(const StepSequence& steps) {
 // day log before the review closes the day, and the reminders need the anniversaries.
 StepSequence MainForm::startupSequence() {
     StepSequence steps;
-    steps.add("AddTrayIcon", [this] { tray_->show(); });
     steps.add("ReadSettings", [this] {
         // A bad colour and a bad code page are both said, and the code page is set either way.
         std::vector<std::string> failures;
@@ -166,12 +165,6 @@ StepSequence MainForm::startupSequence() {
     // Before anything is saved: temporaries of a save that was killed are litter.
     steps.add("RemoveStaleTemporaries",
               [this] { removeStaleTemporaries(workspace_.pathOf(dataPaths::dataFolder)); });
-    steps.add("LoadTrivia", [this] {
-        if (triviaPage_)
-            triviaPage_->loadTrivia();
-        else
-            workspace_.loadTrivia();
-    });
     steps.add("LoadPlacesList", [this] {
         refreshAfter([this] { workspace_.loadPlaces(); }, [this] {
             if (placesPage_)
@@ -192,6 +185,15 @@ StepSequence MainForm::startupSequence() {
     // What the first frame shows ends here: the Jobs page with its places and its list. The
     // steps after it can wait until the window is on the screen.
     steps.add("ShowJobsPage", [this] { showPage(QStringLiteral("ListTasksGroupBox")); });
+    // Neither the tray nor the trivia is on the first frame; the essay that shows the trivia
+    // starts once the start is complete.
+    steps.add("AddTrayIcon", [this] { tray_->show(); });
+    steps.add("LoadTrivia", [this] {
+        if (triviaPage_)
+            triviaPage_->loadTrivia();
+        else
+            workspace_.loadTrivia();
+    });
     // Closes the day (yesterday's records leave the day log before today's are counted)
     // and counts today's review, for the review page now or when it is built.
     steps.add("ReviewToday", [this] {

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(at("RebuildJobList"), at("LoadJobTree") + 1);
         // The Jobs page is shown as soon as its list is there; the day's review follows.
         QCOMPARE(at("ShowJobsPage"), at("RebuildJobList") + 1);
-        QCOMPARE(at("ReviewToday"), at("ShowJobsPage") + 1);
+        QVERIFY(at("ShowJobsPage") < at("ReviewToday"));
         const QStringList saves = h.form->saveStepNames();
         QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
                  saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);

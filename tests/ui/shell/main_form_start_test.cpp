@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <memory>
 
@@ -15,6 +16,7 @@ using Harness = testing::MainFormHarness;
 // is closed.
 const QByteArray yesterdaysRecord = "@2026-12-12/20:00:00/yesterday's job\r\n";
 const QByteArray anniversaries = "S:12-14:Trip\r\nL:1-1:Spring festival\r\n";
+const QByteArray trivia = "water plants\r\npost letter\r\n";
 
 bool dayClosed() {
     return testing::readFile(QStringLiteral("dat/alldone.lst")).endsWith(yesterdaysRecord);
@@ -36,6 +38,7 @@ private slots:
         QVERIFY(testing::writeFile(QStringLiteral("dat/done.lst"), yesterdaysRecord));
         QVERIFY(testing::writeFile(QStringLiteral("dat/alldone.lst"), ""));
         QVERIFY(testing::writeFile(QStringLiteral("dat/AnuDate.lst"), anniversaries));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/todo.lst"), trivia));
     }
 
     void cleanup() { home_.reset(); }
@@ -48,11 +51,15 @@ private slots:
         QVERIFY(!dayClosed());
         QVERIFY(!QFile::exists(QStringLiteral("dat/sched.db")));
         QVERIFY(h.opened.isEmpty());
+        QVERIFY(!h.form->trayIcon()->isVisible());
+        QCOMPARE(h.form->workspace().trivia().size(), 0u);
         QCOMPARE(completed.count(), 0);
 
         h.form->show();
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QVERIFY(h.form->trayIcon()->isVisible());
+        QCOMPARE(h.form->workspace().trivia().size(), 2u);
         QVERIFY(dayClosed());
         QCOMPARE(testing::readFile(QStringLiteral("dat/done.lst")), QByteArray());
         QVERIFY(QFile::exists(QStringLiteral("dat/sched.db")));
@@ -65,14 +72,15 @@ private slots:
         QCOMPARE(h.opened.size(), 1);
     }
 
-    // A save made before the first frame is of a complete start: the day closed and the
-    // anniversaries written back as they were loaded.
+    // A save made before the first frame is of a complete start: the day closed, and the
+    // anniversaries and the trivia written back as they were loaded.
     void aSaveBeforeTheFirstFrameCompletesTheStartFirst() {
         Harness h;
         QSignalSpy completed(h.form.get(), &MainForm::startCompleted);
         h.form->formCreateAroundFirstFrame();
         h.form->muSaveClick();
         QCOMPARE(testing::readFile(QStringLiteral("dat/AnuDate.lst")), anniversaries);
+        QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")), trivia);
         QCOMPARE(completed.count(), 1);
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QVERIFY(dayClosed());

@@ -98,10 +98,11 @@ private slots:
             const auto ib = steps.indexOf(QLatin1String(b));
             return ia >= 0 && ib >= 0 && ia < ib;
         };
-        QCOMPARE(steps.first(), QStringLiteral("AddTrayIcon"));
-        QVERIFY(before("AddTrayIcon", "ReadSettings"));
+        QCOMPARE(steps.first(), QStringLiteral("ReadSettings"));
         QVERIFY(before("ReadSettings", "SetMainWindow"));
         QVERIFY(before("SetMainWindow", "ShowJobsPage"));
+        // The tray is not on the window's first frame.
+        QVERIFY(before("ShowJobsPage", "AddTrayIcon"));
         QCOMPARE(steps.last(), QStringLiteral("OpenHelpFirstTime"));
         QCOMPARE(h.form->saveStepNames().first(), QStringLiteral("WriteSettings"));
     }
