@@ -1,3 +1,5 @@
+#include "core/shell/data_paths.h"
+#include "core/xml/xml_read_ahead.h"
 #include "desk/x11_desk_layer.h"
 #include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
@@ -48,6 +50,10 @@ int main(int argc, char* argv[]) {
     kelvaro::SingleInstance instance(kelvaro::SingleInstance::defaultFolder());
     if (!instance.acquire())
         return 0;
+
+    // The places decide what the Jobs page of the first frame shows: their parse, and that
+    // of the jobs, runs beside the building of the window.
+    kelvaro::xmlReadAhead::start({kelvaro::dataPaths::places, kelvaro::dataPaths::jobs});
 
     const QString ownFolder = QApplication::applicationDirPath();
 

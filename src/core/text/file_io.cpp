@@ -91,7 +91,20 @@ void syncFolder(const fs::path& folder) {
 
 // A file opened for reading, and its size; a missing or unreadable file, or a folder, throws
 // Error("Cannot open file \"<path>\". <reason>").
-FileDescriptor openForReading(const fs::path& path, std::size_t& size) {
+FileStamp stampFrom(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<unsigned long long>(info.st_dev);
+    stamp.inode = static_cast<unsigned long long>(info.st_ino);
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.modifiedNs =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.changedNs =
+        static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+FileDescriptor openForReading(const fs::path& path, std::size_t& size,
+                              FileStamp* stamp = nullptr) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
@@ -101,6 +114,8 @@ FileDescriptor openForReading(const fs::path& path, std::size_t& size) {
     if (S_ISDIR(info.st_mode))
         throw Error("Cannot open file " + quoted(path) + ". " + reason(EISDIR));
     size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    if (stamp)
+        *stamp = stampFrom(info);
     return fd;
 }
 
@@ -129,9 +144,21 @@ void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chun
 
 } // namespace
 
+std::optional<FileStamp> fileStampOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return stampFrom(info);
+}
+
 std::string readFileBytes(const fs::path& path) {
+    FileStamp stamp;
+    return readFileBytes(path, stamp);
+}
+
+std::string readFileBytes(const fs::path& path, FileStamp& stamp) {
     std::size_t size = 0;
-    const FileDescriptor fd = openForReading(path, size);
+    const FileDescriptor fd = openForReading(path, size, &stamp);
     // Straight into the result, one byte more than the size so that the end is seen in the
     // usual single read; a file that grows meanwhile is still read whole.
     std::string bytes(size + 1, '\0');

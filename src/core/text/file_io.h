@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,21 @@ namespace kelvaro {
 // Whole file as bytes. A missing or unreadable file throws
 // Error("Cannot open file \"<path>\". <reason>").
 std::string readFileBytes(const std::filesystem::path& path);
+
+// What tells one state of a file from another without reading it: a write changes its
+// times, a replacement its inode.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file now, none when it cannot be looked at.
+std::optional<FileStamp> fileStampOf(const std::filesystem::path& path);
+// As readFileBytes, and the stamp of the file as it was opened.
+std::string readFileBytes(const std::filesystem::path& path, FileStamp& stamp);
 
 // The whole file in pieces of at most chunkBytes, in order, so a file of many megabytes is
 // looked through without holding it. Errors as readFileBytes.

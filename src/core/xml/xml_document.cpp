@@ -4,6 +4,7 @@
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/xml/xml_detached.h"
+#include "core/xml/xml_read_ahead.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -209,6 +210,8 @@ private:
 XmlDocument::XmlDocument() : document_(std::make_unique<pugi::xml_document>()) {}
 
 XmlDocument::~XmlDocument() = default;
+XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 
 void XmlDocument::unload() {
     document_->reset();
@@ -217,7 +220,8 @@ void XmlDocument::unload() {
 
 void XmlDocument::load(const std::filesystem::path& path) {
     unload();
-    parse(readFileBytes(path));
+    if (!xmlReadAhead::take(path, *this))
+        parse(readFileBytes(path));
 }
 
 void XmlDocument::parse(std::string_view bytes) {
