@@ -3,6 +3,7 @@
 #include "desk/x11_desk_layer.h"
 #include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
+#include "ui/shell/font_warm_up.h"
 #include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
@@ -32,6 +33,9 @@ int main(int argc, char* argv[]) {
         QTextStream err(stderr);
         return kelvaro::runPrintMode(arguments, clock, out, err);
     }
+
+    // Beside the connection to the display and the building of the window.
+    kelvaro::warmUpFontConfiguration();
 
     // The essay lives on the X11 desktop: in a Wayland session, run through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
