@@ -119,6 +119,18 @@ FileDescriptor openForReading(const fs::path& path, std::size_t& size,
     return fd;
 }
 
+// Up to `bytes` bytes of the rest of the file; 0 at its end.
+std::size_t readSome(const FileDescriptor& fd, const fs::path& path, char* into,
+                     std::size_t bytes) {
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), into, bytes);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
+    }
+}
+
 // The rest of the file in pieces of at most chunkBytes.
 // A small file gets a buffer of its own size: a piece of a quarter megabyte, cleared and
 // faulted in for a file of a few lines, cost more than the reading at every start. A file
@@ -129,17 +141,8 @@ void readPieces(const FileDescriptor& fd, const fs::path& path, std::size_t chun
     const std::size_t bufferBytes =
         std::min(std::max<std::size_t>(chunkBytes, 1), std::max<std::size_t>(sizeNow, 4096));
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.get(), bufferBytes);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
-        }
-        if (got == 0)
-            break;
-        each(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
-    }
+    while (const std::size_t got = readSome(fd, path, buffer.get(), bufferBytes))
+        each(std::string_view(buffer.get(), got));
 }
 
 } // namespace
@@ -166,15 +169,10 @@ std::string readFileBytes(const fs::path& path, FileStamp& stamp) {
     for (;;) {
         if (done == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error("Cannot read file " + quoted(path) + ". " + reason(errno));
-        }
+        const std::size_t got = readSome(fd, path, bytes.data() + done, bytes.size() - done);
         if (got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        done += got;
     }
     bytes.resize(done);
     return bytes;
