@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QStyleOption>
 #include <qdrawutil.h>
 
@@ -31,14 +32,43 @@ private:
     QStyle::PrimitiveElement arrow_;
 };
 
-// Fusion's group box frame, read without asking the image format plugins; null if it cannot be.
+// The frame as the build took it from Qt: bare pixels after its width and height (4-byte
+// little-endian numbers each); null when the build could not take it.
+QImage bakedGroupBoxFrame() {
+    const QResource resource(QStringLiteral(":/icons/fusion-groupbox.rgba"));
+    if (!resource.isValid() || resource.size() < 8)
+        return {};
+    const QByteArray bytes = resource.uncompressedData();
+    const auto number = [&bytes](int at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const quint32 width = number(0);
+    const quint32 height = number(4);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
+        bytes.size() != 8 + qsizetype(width) * height * 4)
+        return {};
+    // A copy: the pixels of a resource are not the image's to keep.
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()) + 8, int(width), int(height),
+                  int(width) * 4, QImage::Format_RGBA8888_Premultiplied)
+        .copy();
+}
+
+// Fusion's group box frame, without decoding its PNG at start (about a millisecond and a half
+// of the first frame) and without asking the image format plugins; null if it cannot be had.
 const QPixmap& fusionGroupBoxFrame() {
     static const QPixmap frame = [] {
-        QImageReader reader(
-            QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
-            "png");
-        reader.setAutoDetectImageFormat(false);
-        return QPixmap::fromImage(reader.read());
+        QImage image = bakedGroupBoxFrame();
+        if (image.isNull()) {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            image = reader.read();
+        }
+        return QPixmap::fromImage(image);
     }();
     return frame;
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QResource>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -49,6 +50,9 @@ private slots:
     // image format plugin.
     void aGroupBoxFrameIsFusionsWithoutTheImagePlugins() {
         QVERIFY(!imagePluginsLoaded());
+        // The build took the frame's pixels from Qt, so no PNG is decoded for it at start.
+        const QResource baked(QStringLiteral(":/icons/fusion-groupbox.rgba"));
+        QVERIFY(baked.isValid() && baked.size() > 8);
         LeanStyle lean(QStringLiteral("fusion"));
         struct Case {
             QString title;
