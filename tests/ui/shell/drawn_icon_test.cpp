@@ -1,8 +1,11 @@
 #include "ui/shell/icons/drawn_icon.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QTest>
 
@@ -62,6 +65,53 @@ private slots:
                          qPrintable(QStringLiteral("%1 at %2").arg(name).arg(size.width())));
             }
         }
+    }
+
+    // Between the drawn sizes, the next larger one made smaller; beyond them, the largest.
+    void otherSizesComeFromTheNearestLargerOne() {
+        const QIcon icon = drawnIcon(QStringLiteral("nav-item-13"));
+        struct Case {
+            int asked;
+            int actual;
+        };
+        for (const Case c : {Case{24, 24}, Case{8, 8}, Case{100, 64}}) {
+            QCOMPARE(icon.actualSize(QSize(c.asked, c.asked)), QSize(c.actual, c.actual));
+            QCOMPARE(icon.pixmap(c.asked).size(), QSize(c.actual, c.actual));
+        }
+        const QImage smaller = icon.pixmap(24).toImage();
+        const QImage expected =
+            icon.pixmap(32).toImage().scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(smaller.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // On a screen of double density the picture drawn at twice the size is the one shown.
+    void aDoubleDensityPaintTakesTheLargerPicture() {
+        const QIcon icon = drawnIcon(QStringLiteral("nav-item-13"));
+        QImage target(32, 32, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(2);
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        icon.paint(&painter, QRect(0, 0, 16, 16));
+        painter.end();
+        target.setDevicePixelRatio(1);
+        const QImage expected = drawnFromSvg(
+            QStringLiteral(KELVARO_ICON_SOURCES) + QStringLiteral("/nav-item-13.svg"), 32);
+        QCOMPARE(target, expected);
+    }
+
+    // A disabled or selected picture is the style's, as it would be for any icon.
+    void otherModesAreTheStyles() {
+        const QIcon icon = drawnIcon(QStringLiteral("nav-item-13"));
+        const QPixmap normal = icon.pixmap(16);
+        for (const QIcon::Mode mode : {QIcon::Disabled, QIcon::Selected}) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QImage expected =
+                QApplication::style()->generatedIconPixmap(mode, normal, &option).toImage();
+            QCOMPARE(icon.pixmap(QSize(16, 16), mode).toImage(), expected);
+        }
+        QVERIFY(icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage() != normal.toImage());
     }
 
     void anUnknownPictureIsNull() {
