@@ -1,5 +1,6 @@
 #include "desk/x11_desk_layer.h"
 
+#include "desk/essay_shape.h"
 #include "desk/essay_window.h"
 #include "desk/x11_support.h"
 
@@ -157,12 +158,11 @@ void X11DeskLayer::refresh() {
             window_->setImage(shown, renderer_.backdropColor());
             window_->resize(image.deviceIndependentSize().toSize());
             // Without a compositor and without a published wallpaper the window is cut to
-            // the text. A one-pixel rim of the backdrop around it keeps it readable on any
-            // wallpaper, and the smoother outline halves the rectangles of the shape.
+            // boxes around its runs of text, with a rim of the backdrop.
             const bool shaped = !window_->translucent() && !renderer_.opaquePanel() &&
                                 shown.cacheKey() == image.cacheKey();
             if (shaped)
-                x11::setBoundingMask(id, image, 1);
+                x11::setBoundingRectangles(id, essayShape(image, 2));
             else if (shaped_)
                 x11::clearBoundingShape(id);
             shaped_ = shaped;

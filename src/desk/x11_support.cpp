@@ -176,71 +176,18 @@ void clearInputShape(WindowId window) {
                          window, 0, 0, 0, nullptr);
 }
 
-void setBoundingMask(WindowId window, const QImage& image, int grow) {
+void setBoundingRectangles(WindowId window, const QList<QRect>& rectangles) {
     auto* c = connection();
-    if (!c || image.isNull())
+    if (!c)
         return;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = argb.width();
-    const int height = argb.height();
-
-    // Inside from an alpha of one half on: the top bit of a pixel is the top bit of its alpha.
-    std::vector<std::uint8_t> inside(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::uint8_t* out = inside.data() + static_cast<std::size_t>(width) * y;
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>(line[x] >> 31);
-    }
-    for (int step = 0; step < grow; ++step) {
-        std::vector<std::uint8_t> wider(inside.size());
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = inside.data() + static_cast<std::size_t>(width) * y;
-            std::uint8_t* out = wider.data() + static_cast<std::size_t>(width) * y;
-            for (int x = 0; x < width; ++x)
-                out[x] = in[x] | (x > 0 ? in[x - 1] : 0) | (x + 1 < width ? in[x + 1] : 0);
-        }
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* out = inside.data() + static_cast<std::size_t>(width) * y;
-            const std::uint8_t* mid = wider.data() + static_cast<std::size_t>(width) * y;
-            const std::uint8_t* up = y > 0 ? mid - width : mid;
-            const std::uint8_t* down = y + 1 < height ? mid + width : mid;
-            for (int x = 0; x < width; ++x)
-                out[x] = up[x] | mid[x] | down[x];
-        }
-    }
-
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const bool lsbFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
-    const int pad = setup->bitmap_format_scanline_pad;
-    const int stride = ((width + pad - 1) / pad) * (pad / 8);
-
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 1, pixmap, window, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height));
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-
-    // The bitmap goes in strips that each fit into one request.
-    const std::uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
-    const int rowsPerStrip = std::max(1, static_cast<int>(maxBytes / std::max(stride, 1)));
-    std::vector<std::uint8_t> strip;
-    for (int y0 = 0; y0 < height; y0 += rowsPerStrip) {
-        const int rows = std::min(rowsPerStrip, height - y0);
-        strip.assign(static_cast<std::size_t>(stride) * rows, 0);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* in = inside.data() + static_cast<std::size_t>(width) * (y0 + r);
-            std::uint8_t* out = strip.data() + static_cast<std::size_t>(stride) * r;
-            for (int x = 0; x < width; ++x)
-                out[x / 8] |= static_cast<std::uint8_t>(in[x] << (lsbFirst ? x % 8 : 7 - x % 8));
-        }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(y0), 0, 1,
-                      static_cast<std::uint32_t>(strip.size()), strip.data());
-    }
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, pixmap);
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pixmap);
+    std::vector<xcb_rectangle_t> shape;
+    shape.reserve(static_cast<std::size_t>(rectangles.size()));
+    for (const QRect& r : rectangles)
+        shape.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                         static_cast<std::uint16_t>(r.width()),
+                         static_cast<std::uint16_t>(r.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         window, 0, 0, static_cast<std::uint32_t>(shape.size()), shape.data());
 }
 
 void clearBoundingShape(WindowId window) {

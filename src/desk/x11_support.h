@@ -29,9 +29,8 @@ void setCardinalProperty(WindowId window, const char* name, std::uint32_t value)
 
 // Lets every pointer event fall through the window to what lies under it.
 void clearInputShape(WindowId window);
-// Cuts the window to the pixels of `image` (in device pixels, the window's size) whose
-// alpha is at least one half, grown by `grow` pixels on every side.
-void setBoundingMask(WindowId window, const QImage& image, int grow = 0);
+// Cuts the window to these rectangles (in device pixels); none leaves nothing of it.
+void setBoundingRectangles(WindowId window, const QList<QRect>& rectangles);
 void clearBoundingShape(WindowId window);
 
 // The part `area` (in device pixels) of the wallpaper that a desktop setter published as
