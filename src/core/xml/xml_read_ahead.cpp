@@ -93,6 +93,9 @@ bool take(const fs::path& path, XmlDocument& into) {
     {
         const std::lock_guard guard(shared.lock);
         shared.collect();
+        // Every later load of the program asks too: nothing is left after the start.
+        if (shared.ready.empty())
+            return false;
         const fs::path key = keyOf(path);
         for (auto it = shared.ready.begin(); it != shared.ready.end(); ++it) {
             if (it->path == key) {
