@@ -60,10 +60,16 @@ struct State {
     std::future<std::vector<Parsed>> reading;
     std::vector<Parsed> ready;
 
-    // Under the lock.
+    // Under the lock. A reading that failed as a whole (no memory) leaves every file to its
+    // load.
     void collect() {
-        if (reading.valid())
+        if (!reading.valid())
+            return;
+        try {
             ready = reading.get();
+        } catch (...) {
+            ready.clear();
+        }
     }
 };
 
