@@ -1,9 +1,29 @@
 #include "desk/essay_shape.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
+
+namespace {
+
+// The runs of marked columns, those closer than `joinGap` joined, as [first, last] pairs.
+std::vector<std::pair<int, int>> runsOf(const std::vector<bool>& marked, int joinGap) {
+    std::vector<std::pair<int, int>> runs;
+    const int width = static_cast<int>(marked.size());
+    for (int x = 0; x < width; ++x) {
+        if (!marked[static_cast<std::size_t>(x)])
+            continue;
+        if (!runs.empty() && x - runs.back().second <= joinGap)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+} // namespace
 
 QList<QRect> essayShape(const QImage& image, int rim) {
     QList<QRect> boxes;
@@ -12,55 +32,36 @@ QList<QRect> essayShape(const QImage& image, int rim) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = argb.width();
     const int height = argb.height();
-    const QRect bounds(0, 0, width, height);
-    // The top bit of a pixel is the top bit of its alpha.
-    const auto inked = [](QRgb pixel) { return (pixel >> 31) != 0; };
-    const auto row = [&argb](int y) { return reinterpret_cast<const QRgb*>(argb.constScanLine(y)); };
-    const auto rowInked = [&](int y) {
-        const QRgb* pixels = row(y);
-        return std::any_of(pixels, pixels + width, inked);
-    };
 
-    std::vector<bool> column(static_cast<std::size_t>(width));
-    int y = 0;
-    while (y < height) {
-        if (!rowInked(y)) {
-            ++y;
-            continue;
-        }
-        const int top = y;
-        std::fill(column.begin(), column.end(), false);
-        for (; y < height && rowInked(y); ++y) {
-            const QRgb* pixels = row(y);
-            for (int x = 0; x < width; ++x)
-                if (inked(pixels[x]))
-                    column[static_cast<std::size_t>(x)] = true;
-        }
-        const int bottom = y - 1;
-        const int joinGap = bottom - top + 1;
-
-        int x = 0;
-        while (x < width) {
-            if (!column[static_cast<std::size_t>(x)]) {
-                ++x;
-                continue;
-            }
-            const int left = x;
-            int right = x;
-            int gap = 0;
-            for (++x; x < width && gap < joinGap; ++x) {
-                if (column[static_cast<std::size_t>(x)]) {
-                    right = x;
-                    gap = 0;
-                } else {
-                    ++gap;
+    // The columns with text in the band being gathered; a band ends at the first row without.
+    std::vector<bool> inked(static_cast<std::size_t>(width));
+    int top = -1;
+    for (int y = 0; y <= height; ++y) {
+        bool rowInked = false;
+        if (y < height) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                // The top bit of a pixel is the top bit of its alpha.
+                if (pixels[x] >> 31) {
+                    inked[static_cast<std::size_t>(x)] = true;
+                    rowInked = true;
                 }
             }
-            x = right + 1;
-            boxes << QRect(QPoint(left, top), QPoint(right, bottom))
-                         .adjusted(-rim, -rim, rim, rim)
-                         .intersected(bounds);
         }
+        if (rowInked) {
+            if (top < 0)
+                top = y;
+            continue;
+        }
+        if (top < 0)
+            continue;
+        const int bandHeight = y - top;
+        for (const auto& [left, right] : runsOf(inked, bandHeight))
+            boxes << QRect(left, top, right - left + 1, bandHeight)
+                         .adjusted(-rim, -rim, rim, rim)
+                         .intersected(argb.rect());
+        std::fill(inked.begin(), inked.end(), false);
+        top = -1;
     }
     return boxes;
 }
