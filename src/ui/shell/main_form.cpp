@@ -269,21 +269,23 @@ void MainForm::beginStart() {
     created_ = true;
     StepSequence steps = startupSequence();
     StepSequence rest = steps.takeFrom(firstStepAfterFirstFrame);
-    steps.run([this](const std::string& step, const std::string& error) {
-        startFailures_.emplace_back(step, error);
-    });
+    steps.run(keepStartFailure());
     // Kept only now: a save from a box of these steps must not run the rest before them.
-    restOfStart_ = std::make_unique<StepSequence>(std::move(rest));
+    restOfStart_ = std::move(rest);
+}
+
+StepSequence::FailureHandler MainForm::keepStartFailure() {
+    return [this](const std::string& step, const std::string& error) {
+        startFailures_.emplace_back(step, error);
+    };
 }
 
 bool MainForm::completeStart(const StepSequence::FailureHandler& onFailure) {
     if (!restOfStart_)
         return false;
     // Taken before it runs: a box it opens, or a save made from there, must not run it again.
-    const std::unique_ptr<StepSequence> rest = std::move(restOfStart_);
-    rest->run([this](const std::string& step, const std::string& error) {
-        startFailures_.emplace_back(step, error);
-    });
+    const StepSequence rest = *std::exchange(restOfStart_, std::nullopt);
+    rest.run(keepStartFailure());
     for (const auto& [step, error] : std::exchange(startFailures_, {}))
         onFailure(step, error);
     // The desktop start follows one second later, with everything it shows loaded.

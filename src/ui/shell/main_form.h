@@ -11,7 +11,6 @@
 #include <QMap>
 #include <QUrl>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -177,6 +176,8 @@ private:
     StepSequence startupSequence();
     // Runs the start up to the first frame and keeps the rest for completeStart.
     void beginStart();
+    // Collects a failure of the start, to be said when it is complete.
+    StepSequence::FailureHandler keepStartFailure();
     // Runs the rest of the start once and hands every failure of the start to onFailure; false
     // when it had already run.
     bool completeStart(const StepSequence::FailureHandler& onFailure);
@@ -218,7 +219,7 @@ private:
     std::optional<ReviewCounts> startupReview_;
 
     // The steps of the start that have not run yet, and what the start could not load.
-    std::unique_ptr<StepSequence> restOfStart_;
+    std::optional<StepSequence> restOfStart_;
     std::vector<std::pair<std::string, std::string>> startFailures_;
 
     bool created_ = false;
