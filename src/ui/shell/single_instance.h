@@ -8,10 +8,8 @@
 class QWidget;
 
 namespace kelvaro {
-class ShowRequestListener;
-}
 
-namespace kelvaro {
+class ShowRequestListener;
 
 // One instance per user. The first start holds a lock file and listens on a local socket
 // beside it; a later start finds the lock taken, asks the running instance to show its

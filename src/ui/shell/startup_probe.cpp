@@ -40,6 +40,12 @@ double millisecondsSinceProcessStart() {
     return nowMs - double(start) * 1000.0 / ticks;
 }
 
+// Prints "<label> <n>" at once: the process may end right after.
+void printNow(const char* label) {
+    std::printf("%s %.1f\n", label, millisecondsSinceProcessStart());
+    std::fflush(stdout);
+}
+
 bool untilComplete() {
     return qEnvironmentVariable("KELVARO_STARTUP_PROBE") == QLatin1String("complete");
 }
@@ -56,8 +62,7 @@ void probeFirstFrame(QWidget* window) {
     if (qEnvironmentVariableIsEmpty("KELVARO_STARTUP_PROBE"))
         return;
     afterFirstFrame(window, window, [] {
-        std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
-        std::fflush(stdout);
+        printNow("first-frame-ms");
         if (!untilComplete())
             std::_Exit(0);
     });
@@ -66,8 +71,7 @@ void probeFirstFrame(QWidget* window) {
 void probeStartComplete() {
     if (!untilComplete())
         return;
-    std::printf("complete-ms %.1f\n", millisecondsSinceProcessStart());
-    std::fflush(stdout);
+    printNow("complete-ms");
     std::_Exit(0);
 }
 

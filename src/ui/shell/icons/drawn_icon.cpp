@@ -28,14 +28,12 @@ public:
     explicit DrawnIconEngine(QList<Drawn> drawn) : drawn_(std::move(drawn)) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        QSize actual = QSize(bestFor(size).size, bestFor(size).size);
-        if (actual.width() > size.width() || actual.height() > size.height())
-            actual.scale(size, Qt::KeepAspectRatio);
-        return actual;
+        return fitted(bestFor(size), size);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        const QSize actual = actualSize(size, mode, state);
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const Drawn& best = bestFor(size);
+        const QSize actual = fitted(best, size);
         if (actual.isEmpty())
             return {};
         const quint64 key = (quint64(quint32(actual.width())) << 32) |
@@ -43,7 +41,6 @@ public:
         auto cached = pixmaps_.constFind(key);
         if (cached != pixmaps_.constEnd())
             return *cached;
-        const Drawn& best = bestFor(size);
         const QImage image(reinterpret_cast<const uchar*>(best.pixels.constData()), best.size,
                            best.size, best.size * 4, QImage::Format_RGBA8888_Premultiplied);
         QPixmap made = QPixmap::fromImage(
@@ -79,6 +76,14 @@ public:
     QIconEngine* clone() const override { return new DrawnIconEngine(drawn_); }
 
 private:
+    // The drawn size, made smaller to fit the one asked for.
+    static QSize fitted(const Drawn& drawn, const QSize& size) {
+        QSize actual(drawn.size, drawn.size);
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
     // The smallest drawn size that fills the one asked for, else the largest there is.
     const Drawn& bestFor(const QSize& size) const {
         const int wanted = qMin(size.width(), size.height());
