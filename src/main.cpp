@@ -3,7 +3,7 @@
 #include "desk/x11_desk_layer.h"
 #include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
-#include "ui/shell/font_warm_up.h"
+#include "ui/shell/font_setup.h"
 #include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
@@ -34,13 +34,15 @@ int main(int argc, char* argv[]) {
         return kelvaro::runPrintMode(arguments, clock, out, err);
     }
 
-    // Beside the connection to the display and the building of the window.
-    kelvaro::warmUpFontConfiguration();
+    // Read beside the connection to the display.
+    kelvaro::FontSetup fonts;
 
     // The essay lives on the X11 desktop: in a Wayland session, run through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    // Before the first text, and before any end of the program.
+    fonts.finish();
     kelvaro::probeMark("application");
     QApplication::setStyle(new kelvaro::LeanStyle(QApplication::style()->name()));
     QApplication::setApplicationName(QStringLiteral("Kelvaro"));
