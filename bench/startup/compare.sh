@@ -9,7 +9,8 @@
 # "later" is the starting data after one start, as on every start after the first.
 # Kelvaro loads what its first frame does not show (the day's close and review, the
 # anniversaries, the appointments) after that frame; its time to a complete start is printed
-# too, and its peak memory is that of the complete start.
+# too, and its peak memory is that of the complete start. Last, the memory of each at rest, with
+# the essay shown: resident, and the private dirty part of it.
 # Needs a display with a window manager (scripts/bench gives it one).
 #   compare.sh <kelvaro program> <bare window program> <source folder> [pairs]
 set -euo pipefail
@@ -75,6 +76,24 @@ run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <compl
   echo "$ms $(awk '/peak-kib/ {print $2}' <<<"$out") ${complete:-$ms}"
 }
 
+idle_one() { # idle_one <program> <set> [argument]: prints "<resident KiB> <private dirty KiB>" at rest
+  local home="$work/home" data="$work/run" pid
+  rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
+  chmod 700 "$home/run"
+  printf '[%%General]\nFirstTime=0\n' > "$home/config/Ostrafen/Kelvaro.conf"
+  prepare "$2" "$data"
+  (cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
+    exec "$1" ${3:+"$3"} >/dev/null 2>&1) &
+  pid=$!
+  # Long past the complete start and the essay's first writing; before its next tick.
+  sleep 6
+  kill -0 "$pid" 2>/dev/null || { echo "$1 ended before its rest" >&2; exit 1; }
+  # Resident counts the pages of files mapped and touched (code, fonts), which other programs
+  # share and the kernel may drop; private dirty is what this process alone holds.
+  awk '/^Rss:/ {rss = $2} /^Private_Dirty:/ {dirty = $2} END {print rss, dirty}' "/proc/$pid/smaps_rollup"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 mkdir -p "$work/large/dat"
@@ -104,4 +123,17 @@ for set in starting later large; do
     "$(awk '{printf "%.3f\n", $1 / $7}' "$work/pairs" | median)"
   printf '%-8s Kelvaro complete %6.1f ms (ratio to the bare window %s)\n' "" \
     "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{printf "%.3f\n", $3 / $4}' "$work/pairs" | median)"
+  [ "$set" = later ] && continue
+  # At rest with the essay shown, three times each: resident and private dirty memory.
+  : > "$work/idle"
+  for _ in 1 2 3; do
+    echo "$(idle_one "$kelvaro" "$set") $(idle_one "$bare" "$set") $(idle_one "$bare" "$set" --text)" >> "$work/idle"
+  done
+  # The data read at start: every file but the archive, of which only the end is read.
+  col() { awk -v c="$1" '{print $c / 1024}' "$work/idle" | median; }
+  printf '%-8s at rest: Kelvaro %5.1f MiB (private dirty %4.1f) | bare window %5.1f (%4.1f) | with one line of text %5.1f (%4.1f)\n' \
+    "" "$(col 1)" "$(col 2)" "$(col 3)" "$(col 4)" "$(col 5)" "$(col 6)"
+  printf '%-8s          ratio to the bare window %s, to the one with text %s; data files read %s KiB\n' "" \
+    "$(awk '{printf "%.3f\n", $1 / $3}' "$work/idle" | median)" "$(awk '{printf "%.3f\n", $1 / $5}' "$work/idle" | median)" \
+    "$(find "$work/run/dat" -maxdepth 1 -type f ! -name alldone.lst -printf '%s\n' | awk '{s += $1} END {printf "%.1f", s / 1024}')"
 done
