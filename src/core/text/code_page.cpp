@@ -79,13 +79,52 @@ std::string hexBytes(const char* bytes, int8_t length) {
 
 } // namespace
 
+bool isWellFormedUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t at = 0; at < size;) {
+        const unsigned char lead = data[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The second byte's range narrows after E0, ED, F0 and F4: that excludes the overlong
+        // forms, the surrogates and what lies beyond U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            return false;
+        }
+        if (size - at < length || data[at + 1] < low || data[at + 1] > high)
+            return false;
+        for (std::size_t next = 2; next < length; ++next)
+            if (data[at + next] < 0x80 || data[at + next] > 0xBF)
+                return false;
+        at += length;
+    }
+    return true;
+}
+
 CodePage::CodePage(std::string name) : name_(std::move(name)) {
-    openStrict(name_);
+    utf8_ = ucnv_getType(openStrict(name_).get()) == UCNV_UTF8;
 }
 
 std::string CodePage::decode(std::string_view bytes) const {
     if (bytes.empty())
         return {};
+    if (utf8_ && isWellFormedUtf8(bytes))
+        return std::string(bytes);
     Converter converter = openStrict(name_);
     std::u16string utf16;
     utf16.reserve(bytes.size());
@@ -120,6 +159,8 @@ std::string CodePage::decode(std::string_view bytes) const {
 std::string CodePage::encode(std::string_view utf8) const {
     if (utf8.empty())
         return {};
+    if (utf8_ && isWellFormedUtf8(utf8))
+        return std::string(utf8);
     const std::u16string utf16 = utf8ToUtf16(utf8);
     Converter converter = openStrict(name_);
     std::string bytes;

@@ -32,6 +32,12 @@ public:
 
 private:
     std::string name_;
+    // Well-formed text in it is its own conversion, and most files are such text.
+    bool utf8_ = false;
 };
+
+// Whether the bytes are well-formed UTF-8: no overlong form, no surrogate, nothing beyond
+// U+10FFFF, no sequence cut short.
+bool isWellFormedUtf8(std::string_view bytes);
 
 } // namespace kelvaro

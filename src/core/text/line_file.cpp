@@ -3,8 +3,7 @@
 #include "core/error.h"
 #include "core/text/file_io.h"
 
-#include <cstdint>
-#include <unicode/utf8.h>
+#include <algorithm>
 
 namespace kelvaro {
 
@@ -46,19 +45,9 @@ bool isUtf8CodePage(std::string_view name) {
 // Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
 // in any 8-bit code page of Chinese or Western systems is practically never that.
 bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return false; // beyond what the check walks; the decoder still reads it
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    bool beyondAscii = false;
-    for (std::int32_t at = 0; at < length;) {
-        UChar32 code = 0;
-        U8_NEXT(data, at, length, code);
-        if (code < 0)
-            return false;
-        beyondAscii = beyondAscii || code >= 0x80;
-    }
-    return beyondAscii;
+    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return beyondAscii && isWellFormedUtf8(bytes);
 }
 
 // The code page a file that failed to decode was probably written in, for the message.

@@ -151,6 +151,49 @@ TEST(CodePage, ReportsTheOffsetOfTheFirstBadByte) {
     }
 }
 
+// What ICU's own UTF-8 converter takes and refuses, the check takes and refuses: text it takes
+// is read and written as it stands, text it refuses goes through the converter, which says why.
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool wellFormed;
+};
+
+class Utf8Bytes : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Bytes, AreCheckedAsTheConverterChecksThem) {
+    const Utf8Case& c = GetParam();
+    EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed);
+    const CodePage utf8("utf8");
+    if (c.wellFormed) {
+        EXPECT_EQ(utf8.decode(c.bytes), c.bytes);
+        EXPECT_EQ(utf8.encode(c.bytes), c.bytes);
+    } else {
+        EXPECT_THROW(utf8.decode(c.bytes), Error);
+        EXPECT_THROW(utf8.encode(c.bytes), Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Bytes,
+    ::testing::Values(Utf8Case{"Ascii", "plain text\r\n", true},
+                      Utf8Case{"Nul", std::string("a\0b", 3), true},
+                      Utf8Case{"ByteOrderMarkKept", "\xEF\xBB\xBF" "abc", true},
+                      Utf8Case{"TwoThreeAndFourBytes", "\xC3\xA9 \xE5\x86\x9C \xF0\x9F\x94\xA7", true},
+                      Utf8Case{"LastScalarValues", "\xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF", true},
+                      Utf8Case{"Noncharacter", "\xEF\xBF\xBE", true},
+                      Utf8Case{"OverlongTwo", "\xC0\x80", false},
+                      Utf8Case{"OverlongThree", "\xE0\x9F\xBF", false},
+                      Utf8Case{"OverlongFour", "\xF0\x8F\xBF\xBF", false},
+                      Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                      Utf8Case{"BeyondLastScalar", "\xF4\x90\x80\x80", false},
+                      Utf8Case{"NoSuchLead", "\xF5\x80\x80\x80", false},
+                      Utf8Case{"LoneTrail", "a\x80", false},
+                      Utf8Case{"CutShort", "ok \xE5\x86", false},
+                      Utf8Case{"TrailMissingInside", "\xE5\x41\x9C", false},
+                      Utf8Case{"Latin1Byte", "caf\xE9", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CodePage, UnknownNameIsRefused) {
     EXPECT_THROW(CodePage("NO-SUCH-CHARSET-9"), Error);
 }
