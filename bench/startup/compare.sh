@@ -58,12 +58,17 @@ prepare() { # prepare <set> <folder>: a fresh copy of the data set
   sync
 }
 
-run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <complete ms>"
-  local home="$work/home" data="$work/run"
+fresh_start() { # fresh_start <set>: a fresh home, and a fresh copy of the set to start in
+  local home="$work/home"
   rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
   chmod 700 "$home/run"
   printf '[%%General]\nFirstTime=0\n' > "$home/config/Ostrafen/Kelvaro.conf"
-  prepare "$2" "$data"
+  prepare "$1" "$work/run"
+}
+
+run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <complete ms>"
+  local home="$work/home" data="$work/run"
+  fresh_start "$2"
   local out probe=1
   [ "$1" = "$kelvaro" ] && probe=complete
   out=$(cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
@@ -78,10 +83,7 @@ run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <compl
 
 idle_one() { # idle_one <program> <set> [argument]: prints "<resident KiB> <private dirty KiB>" at rest
   local home="$work/home" data="$work/run" pid
-  rm -rf "$home" && mkdir -p "$home/config/Ostrafen" "$home/run"
-  chmod 700 "$home/run"
-  printf '[%%General]\nFirstTime=0\n' > "$home/config/Ostrafen/Kelvaro.conf"
-  prepare "$2" "$data"
+  fresh_start "$2"
   (cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
     exec "$1" ${3:+"$3"} >/dev/null 2>&1) &
   pid=$!
