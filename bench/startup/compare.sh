@@ -81,7 +81,8 @@ run_one() { # run_one <program> <set> [argument]: prints "<ms> <peak KiB> <compl
   echo "$ms $(awk '/peak-kib/ {print $2}' <<<"$out") ${complete:-$ms}"
 }
 
-idle_one() { # idle_one <program> <set> [argument]: prints "<resident KiB> <private dirty KiB>" at rest
+# idle_one <program> <set> [argument]: prints "<resident KiB> <private dirty KiB>" at rest
+idle_one() {
   local home="$work/home" data="$work/run" pid
   fresh_start "$2"
   (cd "$data" && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \

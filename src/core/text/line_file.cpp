@@ -45,8 +45,8 @@ bool isUtf8CodePage(std::string_view name) {
 // Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
 // in any 8-bit code page of Chinese or Western systems is practically never that.
 bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
-    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool beyondAscii = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return beyondAscii && isWellFormedUtf8(bytes);
 }
 

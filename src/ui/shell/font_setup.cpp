@@ -21,8 +21,8 @@ constexpr char hintingOffRule[] = R"(<?xml version="1.0"?>
 } // namespace
 
 bool honourHintingOff(FcConfig* config) {
-    return FcConfigParseAndLoadFromMemory(
-               config, reinterpret_cast<const FcChar8*>(hintingOffRule), FcFalse) == FcTrue;
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(hintingOffRule),
+                                          FcFalse) == FcTrue;
 }
 
 FontSetup::FontSetup() {
