@@ -13,6 +13,8 @@ public:
     explicit CodePage(std::string name = "UTF-8");
 
     const std::string& name() const { return name_; }
+    // Whether it is UTF-8, under any of the names it goes by.
+    bool isUtf8() const { return utf8_; }
 
     // Bytes in this code page to UTF-8. Bytes that cannot be decoded throw Error: a
     // silent replacement would destroy them at the next save.

@@ -34,14 +34,6 @@ std::vector<std::string> readLines(const fs::path& path, const CodePage& codePag
 
 namespace {
 
-bool isUtf8CodePage(std::string_view name) {
-    std::string folded;
-    for (const char c : name)
-        if (c != '-' && c != '_')
-            folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return folded == "utf8";
-}
-
 // Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
 // in any 8-bit code page of Chinese or Western systems is practically never that.
 bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
@@ -68,7 +60,7 @@ std::string decodeText(const fs::path& path, std::string_view bytes, const CodeP
     const std::string cannotRead = "Cannot read file \"" + path.string() + "\". ";
     // A UTF-8 file read in an 8-bit code page decodes without an error into nonsense, and the
     // next save would mix both encodings in one file: refuse it, so it is never written.
-    if (!isUtf8CodePage(codePage.name()) && looksLikeUtf8BeyondAscii(bytes))
+    if (!codePage.isUtf8() && looksLikeUtf8BeyondAscii(bytes))
         throw Error(cannotRead + "It holds UTF-8 text, but the setting \"Code Page\" is " +
                     codePage.name() + ". Set \"Code Page=UTF-8\" in the settings file");
     std::string text;
@@ -76,7 +68,7 @@ std::string decodeText(const fs::path& path, std::string_view bytes, const CodeP
         text = codePage.decode(bytes);
     } catch (const Error& e) {
         std::string hint;
-        if (isUtf8CodePage(codePage.name()))
+        if (codePage.isUtf8())
             if (const std::string probable = probableCodePage(bytes); !probable.empty())
                 hint = ". It is probably in " + probable + ": set \"Code Page=" + probable +
                        "\" in the settings file";

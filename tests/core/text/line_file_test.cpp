@@ -142,6 +142,18 @@ TEST(WrongCodePage, PlainAsciiAndRealGbkStillLoad) {
     EXPECT_NO_THROW(readLines(fixture("text/gbk_lines.lst"), CodePage("GBK")));
 }
 
+// UTF-8 goes by other names too; a UTF-8 file is read in any of them, and not refused as if
+// the setting were an 8-bit code page.
+TEST(WrongCodePage, Utf8UnderAnotherNameReadsUtf8) {
+    TempFolder folder;
+    const auto path = folder / "todo.lst";
+    writeBytes(path, "caf\xC3\xA9 \xE5\x86\x9C\r\n");
+    const std::vector<std::string> expected{"caf\xC3\xA9 \xE5\x86\x9C"};
+    for (const char* name : {"utf8", "UTF_8", "ibm-1208"})
+        EXPECT_EQ(readLines(path, CodePage(name)), expected) << name;
+    EXPECT_FALSE(CodePage("GBK").isUtf8());
+}
+
 TEST(CodePage, ReportsTheOffsetOfTheFirstBadByte) {
     try {
         CodePage("UTF-8").decode("abc\xff");
