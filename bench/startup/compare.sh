@@ -98,6 +98,8 @@ idle_one() {
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+# med <file> <awk expression over its columns>: the median of the expression over its rows
+med() { awk "{printf \"%.3f\\n\", $2}" "$1" | median; }
 
 mkdir -p "$work/large/dat"
 make_large "$work/large"
@@ -116,27 +118,27 @@ for set in starting later large; do
   done
   # Columns: Kelvaro's first frame, peak and complete start, then the bare window's and
   # the bare window with text's, three each.
-  ratio=$(awk '{printf "%.3f\n", $1 / $4}' "$work/pairs" | median)
+  p="$work/pairs"
   printf '%-8s Kelvaro %6.1f ms %6.1f MiB | bare window %6.1f ms %6.1f MiB | ratio %s (median of %d pairs)\n' \
-    "$set" "$(awk '{print $1}' "$work/pairs" | median)" "$(awk '{print $2 / 1024}' "$work/pairs" | median)" \
-    "$(awk '{print $4}' "$work/pairs" | median)" "$(awk '{print $5 / 1024}' "$work/pairs" | median)" \
-    "$ratio" "$pairs"
+    "$set" "$(med "$p" '$1')" "$(med "$p" '$2 / 1024')" "$(med "$p" '$4')" "$(med "$p" '$5 / 1024')" \
+    "$(med "$p" '$1 / $4')" "$pairs"
   printf '%-8s %34s | with one line of text %6.1f ms %6.1f MiB | ratio %s\n' "" "" \
-    "$(awk '{print $7}' "$work/pairs" | median)" "$(awk '{print $8 / 1024}' "$work/pairs" | median)" \
-    "$(awk '{printf "%.3f\n", $1 / $7}' "$work/pairs" | median)"
+    "$(med "$p" '$7')" "$(med "$p" '$8 / 1024')" "$(med "$p" '$1 / $7')"
   printf '%-8s Kelvaro complete %6.1f ms (ratio to the bare window %s)\n' "" \
-    "$(awk '{print $3}' "$work/pairs" | median)" "$(awk '{printf "%.3f\n", $3 / $4}' "$work/pairs" | median)"
+    "$(med "$p" '$3')" "$(med "$p" '$3 / $4')"
   [ "$set" = later ] && continue
   # At rest with the essay shown, three times each: resident and private dirty memory.
-  : > "$work/idle"
+  i="$work/idle"
+  : > "$i"
   for _ in 1 2 3; do
-    echo "$(idle_one "$kelvaro" "$set") $(idle_one "$bare" "$set") $(idle_one "$bare" "$set" --text)" >> "$work/idle"
+    echo "$(idle_one "$kelvaro" "$set") $(idle_one "$bare" "$set") $(idle_one "$bare" "$set" --text)" >> "$i"
   done
-  # The data read at start: every file but the archive, of which only the end is read.
-  col() { awk -v c="$1" '{print $c / 1024}' "$work/idle" | median; }
   printf '%-8s at rest: Kelvaro %5.1f MiB (private dirty %4.1f) | bare window %5.1f (%4.1f) | with one line of text %5.1f (%4.1f)\n' \
-    "" "$(col 1)" "$(col 2)" "$(col 3)" "$(col 4)" "$(col 5)" "$(col 6)"
+    "" "$(med "$i" '$1 / 1024')" "$(med "$i" '$2 / 1024')" "$(med "$i" '$3 / 1024')" \
+    "$(med "$i" '$4 / 1024')" "$(med "$i" '$5 / 1024')" "$(med "$i" '$6 / 1024')"
+  # The data read at start: every file but the archive, of which only the end is read.
+  read_kib=$(find "$work/run/dat" -maxdepth 1 -type f ! -name alldone.lst -printf '%s\n' |
+    awk '{s += $1} END {printf "%.1f", s / 1024}')
   printf '%-8s          ratio to the bare window %s, to the one with text %s; data files read %s KiB\n' "" \
-    "$(awk '{printf "%.3f\n", $1 / $3}' "$work/idle" | median)" "$(awk '{printf "%.3f\n", $1 / $5}' "$work/idle" | median)" \
-    "$(find "$work/run/dat" -maxdepth 1 -type f ! -name alldone.lst -printf '%s\n' | awk '{s += $1} END {printf "%.1f", s / 1024}')"
+    "$(med "$i" '$1 / $3')" "$(med "$i" '$1 / $5')" "$read_kib"
 done
