@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QResource>
 #include <QStyleOption>
+#include <QtEndian>
 #include <qdrawutil.h>
 
 namespace kelvaro {
@@ -39,14 +40,8 @@ QImage bakedGroupBoxFrame() {
     if (!resource.isValid() || resource.size() < 8)
         return {};
     const QByteArray bytes = resource.uncompressedData();
-    const auto number = [&bytes](int at) {
-        quint32 value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    const quint32 width = number(0);
-    const quint32 height = number(4);
+    const quint32 width = qFromLittleEndian<quint32>(bytes.constData());
+    const quint32 height = qFromLittleEndian<quint32>(bytes.constData() + 4);
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
         bytes.size() != 8 + qsizetype(width) * height * 4)
         return {};
