@@ -24,6 +24,9 @@ void XmlDataFile::load() {
             },
             [this] { document_.parse(empty_); });
     } catch (const Error&) {
+        // The new document is what the next save creates the file with.
+        if (guard_.state() == LoadGuard::State::Missing)
+            document_.markChanged();
         if (whenMissing_ == WhenMissing::Report || guard_.state() != LoadGuard::State::Missing)
             throw;
     }
@@ -36,6 +39,10 @@ XmlElement XmlDataFile::root() {
 }
 
 bool XmlDataFile::save() {
+    // An unchanged document is what its file already holds; writing it again could only
+    // change the file's form.
+    if (!document_.isChanged())
+        return canSave();
     return guard_.save([this](const std::filesystem::path& file) { document_.save(file); });
 }
 

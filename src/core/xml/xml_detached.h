@@ -5,6 +5,9 @@
 // after its removal, a job dragged out of the tree is inserted again elsewhere). Removed
 // elements are therefore moved under a holder element at the end of the document, which the
 // document never saves and no handle ever sees as a parent.
+//
+// The holder also carries the document's changed mark: every edit reaches it from the edited
+// node alone (a handle knows no more than its node), and a parse drops it with the tree.
 
 #include <pugixml.hpp>
 #include <string_view>
@@ -26,6 +29,27 @@ inline pugi::xml_node detachedHolder(const pugi::xml_node& anyNode) {
     if (last && isDetachedHolder(last))
         return last;
     return document.append_child(detachedHolderName);
+}
+
+// An attribute of the holder, so that it goes with the tree it describes.
+inline constexpr const char* changedMarkName = "changed";
+
+// Marks the document of the node as changed since it was read or last written.
+inline void markChanged(const pugi::xml_node& anyNode) {
+    pugi::xml_node holder = detachedHolder(anyNode);
+    if (!holder.attribute(changedMarkName))
+        holder.append_attribute(changedMarkName);
+}
+
+inline bool isChanged(const pugi::xml_node& document) {
+    const pugi::xml_node last = document.last_child();
+    return last && isDetachedHolder(last) && last.attribute(changedMarkName);
+}
+
+inline void clearChanged(const pugi::xml_node& document) {
+    pugi::xml_node last = document.last_child();
+    if (last && isDetachedHolder(last))
+        last.remove_attribute(changedMarkName);
 }
 
 } // namespace kelvaro::detail

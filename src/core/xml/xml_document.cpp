@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <pugixml.hpp>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -76,7 +77,11 @@ std::string codePageFor(const std::string& declared) {
 
 enum class ByteForm { EightBit, Utf16LittleEndian, Utf16BigEndian };
 
+// Strict: an unpaired surrogate or a byte left over would be replaced here and the
+// replacement written back at the next save.
 std::string utf16ToUtf8(std::string_view bytes, bool littleEndian) {
+    if (bytes.size() % 2 != 0)
+        throw Error("The file is not valid UTF-16: it ends in the middle of a character");
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
         const auto lo = static_cast<unsigned char>(bytes[2 * i + (littleEndian ? 0 : 1)]);
@@ -85,15 +90,16 @@ std::string utf16ToUtf8(std::string_view bytes, bool littleEndian) {
     }
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
-    int32_t substitutions = 0;
-    u_strToUTF8WithSub(nullptr, 0, &length, units.data(), static_cast<int32_t>(units.size()),
-                       0xFFFD, &substitutions, &status);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(result.data(), length, &length, units.data(),
-                       static_cast<int32_t>(units.size()), 0xFFFD, &substitutions, &status);
+    u_strToUTF8(nullptr, 0, &length, units.data(), static_cast<int32_t>(units.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR)
+        status = U_ZERO_ERROR;
     if (U_FAILURE(status))
-        throw Error("The file is not valid UTF-16");
+        throw Error("The file is not valid UTF-16: it holds an unpaired surrogate");
+    std::string result(static_cast<std::size_t>(length), '\0');
+    u_strToUTF8(result.data(), length, &length, units.data(), static_cast<int32_t>(units.size()),
+                &status);
+    if (U_FAILURE(status))
+        throw Error("The file is not valid UTF-16: it holds an unpaired surrogate");
     return result;
 }
 
@@ -164,6 +170,35 @@ std::string encodeWithReferences(const CodePage& codePage, std::string_view text
     return out;
 }
 
+// Where the UTF-8 text breaks: the line and the bytes of the first ill-formed sequence. The
+// parser takes any byte, so a file would otherwise load and carry the bytes to every save.
+void checkUtf8(std::string_view bytes) {
+    if (isWellFormedUtf8(bytes))
+        return;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    int line = 1;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) {
+            std::string shown;
+            for (int32_t k = start; k < i && k < start + 4; ++k) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%s%02X", shown.empty() ? "" : " ", data[k]);
+                shown += hex;
+            }
+            throw Error("The file is not valid UTF-8, its encoding: line " + std::to_string(line) +
+                        " holds the bytes " + shown);
+        }
+        if (c == '\n')
+            ++line;
+    }
+    throw Error("The file is not valid UTF-8, its encoding");
+}
+
 std::size_t countCharacters(std::string_view text, std::size_t maxCharacters) {
     std::size_t bytes = 0;
     for (std::size_t n = 0; n < maxCharacters && bytes < text.size(); ++n) {
@@ -192,6 +227,91 @@ std::string loadErrorText(std::string_view text, const pugi::xml_parse_result& r
     const std::string_view source = text.substr(lineStart, lineEnd - lineStart);
     return std::string(result.description()) + "\r\n" + "Line" + ": " + std::to_string(line) +
            "\r\n" + std::string(source.substr(0, countCharacters(source, 40)));
+}
+
+// The position just past the '>' that ends the tag beginning at `from` (inside the tag), the
+// '>' of a quoted attribute value not counted; text.size() when the tag does not end.
+std::size_t tagEnd(std::string_view text, std::size_t from) {
+    char quote = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// How the file writes the first element without content, the way every such element is
+// then written: pugixml's own choice depends on the indentation alone.
+std::optional<XmlDocument::EmptyTag> emptyTagOf(const pugi::xml_node& root, std::string_view text) {
+    pugi::xml_node n = root;
+    while (n) {
+        if (n.type() == pugi::node_element && !n.first_child() && n.offset_debug() > 0) {
+            const std::size_t end = tagEnd(text, static_cast<std::size_t>(n.offset_debug()));
+            if (end >= 2 && end <= text.size() && text[end - 2] == '/')
+                return end >= 3 && isXmlSpace(text[end - 3]) ? XmlDocument::EmptyTag::Spaced
+                                                             : XmlDocument::EmptyTag::Closed;
+            if (end <= text.size() && text[end - 1] == '>')
+                return XmlDocument::EmptyTag::EndTag;
+            return std::nullopt;
+        }
+        // Depth first, in document order.
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != root && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == root)
+            break;
+        n = n.next_sibling();
+    }
+    return std::nullopt;
+}
+
+// Writes every "<x/>" or "<x />" of pugixml's output as the file does. Comments, CDATA and
+// processing instructions are copied as they are, and a quoted "/>" is an attribute's text.
+std::string withEmptyTags(std::string_view xml, bool spaced) {
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 32);
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    const auto skipPast = [&](std::string_view close, std::size_t from) {
+        const std::size_t at = xml.find(close, from);
+        return at == std::string_view::npos ? xml.size() : at + close.size();
+    };
+    while (i < xml.size()) {
+        if (xml[i] != '<') {
+            ++i;
+        } else if (startsWith(xml.substr(i), "<!--")) {
+            i = skipPast("-->", i + 4);
+        } else if (startsWith(xml.substr(i), "<![CDATA[")) {
+            i = skipPast("]]>", i + 9);
+        } else if (startsWith(xml.substr(i), "<?")) {
+            i = skipPast("?>", i + 2);
+        } else if (startsWith(xml.substr(i), "</") || startsWith(xml.substr(i), "<!")) {
+            i = skipPast(">", i + 2);
+        } else {
+            const std::size_t end = tagEnd(xml, i + 1);
+            if (end >= i + 3 && end <= xml.size() && xml[end - 1] == '>' && xml[end - 2] == '/') {
+                std::size_t nameEnd = end - 2;
+                while (nameEnd > i + 1 && isXmlSpace(xml[nameEnd - 1]))
+                    --nameEnd;
+                out.append(xml.substr(copied, nameEnd - copied));
+                out += spaced ? " />" : "/>";
+                copied = end;
+            }
+            i = end;
+        }
+    }
+    out.append(xml.substr(copied));
+    return out;
 }
 
 class StringWriter final : public pugi::xml_writer {
@@ -259,10 +379,13 @@ void XmlDocument::parse(std::string_view bytes) {
     } else {
         declared = declaredEncodingOf(bytes.substr(0, declarationLength(bytes)));
         const std::string lower = asciiLower(declared);
-        if (!(lower.empty() || lower == "utf-8" || lower == "utf8" || startsWith(lower, "utf-16"))) {
+        if (!(lower.empty() || lower == "utf-8" || lower == "utf8" ||
+              startsWith(lower, "utf-16"))) {
             codePage = codePageFor(declared);
             decoded = CodePage(codePage).decode(bytes);
             text = decoded;
+        } else {
+            checkUtf8(bytes);
         }
     }
 
@@ -372,6 +495,8 @@ void XmlDocument::parse(std::string_view bytes) {
         }
         break;
     }
+    emptyTag_ = emptyTagOf(document_->document_element(), text)
+                    .value_or(indented_ ? EmptyTag::Spaced : EmptyTag::Closed);
     loaded_ = true;
 }
 
@@ -380,12 +505,24 @@ std::string XmlDocument::serialize() const {
         throw Error("No active document");
 
     std::string body;
-    StringWriter writer(body);
-    const unsigned flags = indented_ ? pugi::format_indent : pugi::format_raw;
+    unsigned flags = indented_ ? pugi::format_indent : pugi::format_raw;
+    if (emptyTag_ == EmptyTag::EndTag)
+        flags |= pugi::format_no_empty_element_tags;
+    // pugixml writes "<x />" when it indents and "<x/>" otherwise.
+    const bool restyle =
+        emptyTag_ != EmptyTag::EndTag && (emptyTag_ == EmptyTag::Spaced) != indented_;
     for (pugi::xml_node node = document_->first_child(); node; node = node.next_sibling()) {
         if (detail::isDetachedHolder(node))
             continue;
-        node.print(writer, indent_.c_str(), flags, pugi::encoding_utf8);
+        if (restyle && node.type() == pugi::node_element) {
+            std::string element;
+            StringWriter writer(element);
+            node.print(writer, indent_.c_str(), flags, pugi::encoding_utf8);
+            body += withEmptyTags(element, emptyTag_ == EmptyTag::Spaced);
+        } else {
+            StringWriter writer(body);
+            node.print(writer, indent_.c_str(), flags, pugi::encoding_utf8);
+        }
     }
     if (newline_ == "\r\n") {
         std::string converted;
@@ -412,8 +549,18 @@ std::string XmlDocument::serialize() const {
     return text;
 }
 
-void XmlDocument::save(const std::filesystem::path& path) const {
+void XmlDocument::save(const std::filesystem::path& path) {
     writeFileAtomic(path, serialize());
+    detail::clearChanged(*document_);
+}
+
+bool XmlDocument::isChanged() const {
+    return loaded_ && detail::isChanged(*document_);
+}
+
+void XmlDocument::markChanged() {
+    if (loaded_)
+        detail::markChanged(*document_);
 }
 
 XmlElement XmlDocument::documentElement() const {
@@ -435,6 +582,7 @@ XmlElement XmlDocument::ensureDocumentElement(std::string_view tag) {
     pugi::xml_node root = last && detail::isDetachedHolder(last)
                               ? document_->insert_child_before(name.c_str(), last)
                               : document_->append_child(name.c_str());
+    detail::markChanged(root);
     return XmlElement(root.internal_object());
 }
 

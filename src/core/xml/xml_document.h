@@ -19,7 +19,11 @@ namespace kelvaro {
 // The file keeps its XML declaration and the encoding that the declaration names (UTF-8 when
 // there is none): UTF-8 and UTF-16 are handled directly, any other code page is converted.
 // Whitespace between elements is dropped on reading; the written file is laid out like the
-// one that was read (indented or all on one line, with its line ends).
+// one that was read (indented or all on one line, with its line ends, and an element without
+// content written as the file writes it).
+//
+// The document knows whether it changed since it was read or written: every edit through
+// XmlElement marks it, so a save can leave an unchanged file alone.
 class XmlDocument final {
 public:
     XmlDocument();
@@ -41,8 +45,14 @@ public:
 
     // The bytes save() writes. Throws Error("No active document") when nothing is loaded.
     std::string serialize() const;
-    // Replaces the file atomically with serialize().
-    void save(const std::filesystem::path& path) const;
+    // Replaces the file atomically with serialize(); the document is then unchanged. A failed
+    // write throws and leaves it changed.
+    void save(const std::filesystem::path& path);
+
+    // Whether anything was edited since the document was read or saved.
+    bool isChanged() const;
+    // For a document that the file does not hold yet (a new one): the next save writes it.
+    void markChanged();
 
     // The root element, or a null handle when the document has none (or is not loaded).
     XmlElement documentElement() const;
@@ -57,6 +67,11 @@ public:
     // How save() encodes the file, decided from the declaration (and the bytes for UTF-16).
     Form form() const { return form_; }
 
+    // How an element without content is written: "<x/>", "<x />" or "<x></x>", as the file
+    // wrote its first one (pugixml's own choice, by the layout, when it had none).
+    enum class EmptyTag { Closed, Spaced, EndTag };
+    EmptyTag emptyTag() const { return emptyTag_; }
+
 private:
     std::unique_ptr<pugi::xml_document> document_;
     bool loaded_ = false;
@@ -69,6 +84,7 @@ private:
     std::string newline_ = "\n";
     bool indented_ = false;
     std::string indent_;
+    EmptyTag emptyTag_ = EmptyTag::Closed;
 };
 
 } // namespace kelvaro

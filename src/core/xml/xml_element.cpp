@@ -41,6 +41,7 @@ std::string XmlElement::attribute(std::string_view name) const {
     pugi::xml_attribute a = n.attribute(k.c_str());
     if (!a) {
         n.append_attribute(k.c_str()).set_value("");
+        detail::markChanged(n);
         return std::string();
     }
     return a.value();
@@ -74,9 +75,12 @@ void XmlElement::setAttribute(std::string_view name, std::string_view text) cons
     pugi::xml_node n = node(node_);
     const std::string k = key(name);
     pugi::xml_attribute a = n.attribute(k.c_str());
+    if (a && std::string_view(a.value()) == text)
+        return;
     if (!a)
         a = n.append_attribute(k.c_str());
     a.set_value(std::string(text).c_str());
+    detail::markChanged(n);
 }
 
 void XmlElement::setIntAttribute(std::string_view name, int value) const {
@@ -125,15 +129,20 @@ std::size_t XmlElement::childNodeCount() const {
 }
 
 XmlElement XmlElement::appendChild(std::string_view tag) const {
-    return XmlElement(node(node_).append_child(key(tag).c_str()).internal_object());
+    const pugi::xml_node added = node(node_).append_child(key(tag).c_str());
+    detail::markChanged(added);
+    return XmlElement(added.internal_object());
 }
 
 XmlElement XmlElement::insertChild(std::string_view tag, std::size_t index) const {
     std::size_t i = 0;
-    for (const pugi::xml_node& c : node(node_).children())
-        if (hasTag(c, tag) && i++ == index)
-            return XmlElement(
-                node(node_).insert_child_before(key(tag).c_str(), c).internal_object());
+    for (const pugi::xml_node& c : node(node_).children()) {
+        if (hasTag(c, tag) && i++ == index) {
+            const pugi::xml_node added = node(node_).insert_child_before(key(tag).c_str(), c);
+            detail::markChanged(added);
+            return XmlElement(added.internal_object());
+        }
+    }
     return appendChild(tag);
 }
 
@@ -141,7 +150,10 @@ bool XmlElement::removeChild(XmlElement child) const {
     pugi::xml_node c = node(child.node_);
     if (!c || c.parent() != node(node_))
         return false;
-    return static_cast<bool>(detail::detachedHolder(node(node_)).append_move(c));
+    if (!detail::detachedHolder(node(node_)).append_move(c))
+        return false;
+    detail::markChanged(c);
+    return true;
 }
 
 bool XmlElement::detach() const {
@@ -202,6 +214,7 @@ void XmlElement::insertBefore(XmlElement moved, XmlElement reference) const {
     if (!reference) {
         if (!node(node_).append_move(node(moved.node_)))
             throw Error("Cannot move the element here");
+        detail::markChanged(node(node_));
         return;
     }
     if (node(reference.node_).parent() != node(node_))
@@ -210,12 +223,14 @@ void XmlElement::insertBefore(XmlElement moved, XmlElement reference) const {
         return;
     if (!node(node_).insert_move_before(node(moved.node_), node(reference.node_)))
         throw Error("Cannot move the element here");
+    detail::markChanged(node(node_));
 }
 
 void XmlElement::prependChild(XmlElement moved) const {
     checkMove(moved);
     if (!node(node_).prepend_move(node(moved.node_)))
         throw Error("Cannot move the element here");
+    detail::markChanged(node(node_));
 }
 
 } // namespace kelvaro

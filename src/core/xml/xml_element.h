@@ -20,6 +20,10 @@ namespace kelvaro {
 // The reading rules are those the data files depend on: reading a missing attribute first
 // adds it with empty text (so the next save writes it), a new attribute goes after the
 // existing ones, and a new child goes after the last child.
+//
+// Every change of the document through a handle (the additions of reading included; setting
+// an attribute to the text it holds is none) marks the document changed, which is what its
+// save asks before it writes.
 class XmlElement final {
 public:
     XmlElement() = default;

@@ -3,6 +3,7 @@
 #include "support/temp_folder.h"
 
 #include <cctype>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::fixture;
 using testing::readBytes;
+using testing::TempFolder;
 
 TEST(XmlDocumentEncoding, AttributeOrderOfTheFileIsKept) {
     XmlDocument document;
@@ -207,6 +209,122 @@ INSTANTIATE_TEST_SUITE_P(Names, UnreadableBackEncoding,
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// ---- an edited document written the way its file is written
+
+struct EmptyTagCase {
+    const char* name;
+    std::string file;
+    std::string saved; // after the attribute a="1" is set on the first P
+};
+
+class EmptyElementStyle : public ::testing::TestWithParam<EmptyTagCase> {};
+
+TEST_P(EmptyElementStyle, IsTheFilesOwnAfterAnEdit) {
+    XmlDocument document;
+    document.parse(GetParam().file);
+    document.documentElement().child("P", 0).setAttribute("a", "1");
+    EXPECT_EQ(document.serialize(), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EmptyElementStyle,
+    ::testing::Values(
+        EmptyTagCase{"IndentedWithoutASpace", "<R>\r\n  <P/>\r\n  <Q n=\"x\"/>\r\n</R>\r\n",
+                     "<R>\r\n  <P a=\"1\"/>\r\n  <Q n=\"x\"/>\r\n</R>\r\n"},
+        EmptyTagCase{"IndentedWithASpace", "<R>\n\t<P />\n\t<Q n=\"x\" />\n</R>\n",
+                     "<R>\n\t<P a=\"1\" />\n\t<Q n=\"x\" />\n</R>\n"},
+        EmptyTagCase{"OneLineWithASpace", "<R><P /><Q n=\"x\" /></R>",
+                     "<R><P a=\"1\" /><Q n=\"x\" /></R>"},
+        EmptyTagCase{"OneLineWithoutASpace", "<R><P/><Q n=\"x\"/></R>",
+                     "<R><P a=\"1\"/><Q n=\"x\"/></R>"},
+        EmptyTagCase{"EndTags", "<R>\n  <P></P>\n  <Q n=\"x\"></Q>\n</R>\n",
+                     "<R>\n  <P a=\"1\"></P>\n  <Q n=\"x\"></Q>\n</R>\n"},
+        EmptyTagCase{"AsTheFirstEmptyElementDeepDown",
+                     "<R>\n  <S>\n    <T/>\n  </S>\n  <P />\n</R>\n",
+                     "<R>\n  <S>\n    <T/>\n  </S>\n  <P a=\"1\"/>\n</R>\n"},
+        // Only tags are written anew: what a comment, a value or CDATA holds stays as it is.
+        EmptyTagCase{
+            "SlashesInCommentsValuesAndCdata",
+            "<R>\n  <!-- <x /> -->\n  <P v=\"a /> b\"/>\n  <Q><![CDATA[ <y /> ]]></Q>\n</R>\n",
+            "<R>\n  <!-- <x /> -->\n  <P v=\"a /> b\" a=\"1\"/>\n  <Q><![CDATA[ <y /> "
+            "]]></Q>\n</R>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- whether the document changed
+
+struct EditCase {
+    const char* name;
+    std::function<void(XmlElement root)> edit;
+    bool changes;
+};
+
+const std::string editedFile =
+    "<R a=\"1\">\n  <P n=\"x\"/>\n  <P n=\"y\">\n    <Q/>\n  </P>\n</R>\n";
+
+class DocumentEdit : public ::testing::TestWithParam<EditCase> {};
+
+// The save of an unchanged document writes nothing, so every edit the program makes must
+// say so, the binding's own additions on reading included.
+TEST_P(DocumentEdit, MarksTheDocumentChangedUntilItIsSaved) {
+    TempFolder folder;
+    XmlDocument document;
+    document.parse(editedFile);
+    EXPECT_FALSE(document.isChanged());
+    GetParam().edit(document.documentElement());
+    EXPECT_EQ(document.isChanged(), GetParam().changes);
+    EXPECT_EQ(document.serialize() != editedFile, GetParam().changes)
+        << "what the document says of itself is what it writes";
+
+    // A write that fails keeps the edit to be written.
+    EXPECT_THROW(document.save(folder / "missing" / "R.xml"), Error);
+    EXPECT_EQ(document.isChanged(), GetParam().changes);
+    document.save(folder / "R.xml");
+    EXPECT_FALSE(document.isChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DocumentEdit,
+    ::testing::Values(
+        EditCase{"NewAttribute", [](XmlElement r) { r.setAttribute("b", "2"); }, true},
+        EditCase{"OtherValue", [](XmlElement r) { r.setAttribute("a", "2"); }, true},
+        EditCase{"SameValue", [](XmlElement r) { r.setAttribute("a", "1"); }, false},
+        EditCase{"ReadingAMissingAttribute", [](XmlElement r) { (void)r.attribute("b"); }, true},
+        EditCase{"ReadingAnAttribute", [](XmlElement r) { (void)r.attribute("a"); }, false},
+        EditCase{"Append", [](XmlElement r) { r.appendChild("P"); }, true},
+        EditCase{"Insert", [](XmlElement r) { r.insertChild("P", 0); }, true},
+        EditCase{"Remove", [](XmlElement r) { r.removeChild(r.child("P", 0)); }, true},
+        EditCase{"DetachDeepDown", [](XmlElement r) { r.child("P", 1).child("Q", 0).detach(); },
+                 true},
+        EditCase{"MoveBefore",
+                 [](XmlElement r) { r.insertBefore(r.child("P", 1), r.child("P", 0)); }, true},
+        EditCase{"MoveIntoAnother",
+                 [](XmlElement r) { r.child("P", 0).prependChild(r.child("P", 1).child("Q", 0)); },
+                 true},
+        EditCase{"DetachAndPutBackElsewhere",
+                 [](XmlElement r) {
+                     const XmlElement q = r.child("P", 1).child("Q", 0);
+                     q.detach();
+                     r.insertBefore(q, XmlElement());
+                 },
+                 true},
+        EditCase{"ReadingOnly",
+                 [](XmlElement r) {
+                     (void)r.children("P");
+                     (void)r.child("P", 1).indexInParent();
+                 },
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentEdit, ANewDocumentIsChangedOnlyWhenSaidSo) {
+    XmlDocument document;
+    document.parse("<R/>");
+    EXPECT_FALSE(document.isChanged());
+    document.markChanged();
+    EXPECT_TRUE(document.isChanged());
+    document.parse("<R/>");
+    EXPECT_FALSE(document.isChanged()) << "a new parse is the file as it is";
+}
 
 } // namespace
 } // namespace kelvaro

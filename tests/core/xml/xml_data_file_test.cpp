@@ -1,0 +1,194 @@
+#include "core/error.h"
+#include "core/jobs/job_tree.h"
+#include "core/jobs/job_tree_editor.h"
+#include "core/jobs/jobs_document.h"
+#include "core/jobs/load_job_tree.h"
+#include "core/places/places_document.h"
+#include "core/places/places_list.h"
+#include "core/xml/xml_document.h"
+#include "support/temp_folder.h"
+
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace kelvaro {
+namespace {
+
+using testing::fixture;
+using ::testing::HasSubstr;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return 0;
+    return status.st_ino;
+}
+
+// ---- an unchanged document is not written
+
+// Every start loads the files the way the program does and every exit saves them: a file
+// that nothing changed stays the very file it was (an atomic write would replace it).
+struct LoadCase {
+    const char* name;
+    const char* fixture;
+    const char* file;
+    std::function<void(const std::filesystem::path&, const std::filesystem::path&)> loadAndSave;
+};
+
+class UnchangedDataFile : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(UnchangedDataFile, IsLeftAloneBySave) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / GetParam().file;
+    const std::string original = readBytes(fixture(GetParam().fixture));
+    ASSERT_FALSE(original.empty());
+    writeBytes(file, original);
+    writeBytes(folder / "done.lst", "");
+    const ino_t before = inodeOf(file);
+
+    for (int start = 0; start < 3; ++start)
+        GetParam().loadAndSave(file, folder / "done.lst");
+
+    EXPECT_EQ(readBytes(file), original);
+    EXPECT_EQ(inodeOf(file), before) << "the file was written again";
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(GetParam().file) + ".unsaved")));
+}
+
+void loadPlacesAndSave(const std::filesystem::path& file, const std::filesystem::path&) {
+    PlacesDocument document(file);
+    PlacesList list;
+    list.load(document);
+    ASSERT_EQ(list.size(), 2u);
+    document.save();
+}
+
+void loadJobsAndSave(const std::filesystem::path& file, const std::filesystem::path& dayLog) {
+    JobsDocument document(file);
+    JobTree tree;
+    JobTreeEditor editor;
+    loadJobTree(document, tree, editor, {"Home", "Office"},
+                JobCommitTarget{dayLog, LocalDateTime{2026, 12, 14, 9, 0, 0}, CodePage("UTF-8")});
+    ASSERT_TRUE(document.save());
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderInstallation, UnchangedDataFile,
+                         ::testing::Values(LoadCase{"Places", "places/older_installation.xml",
+                                                    "PLACES.xml", loadPlacesAndSave},
+                                           LoadCase{"Jobs", "jobs/older_installation.xml",
+                                                    "JOBS.xml", loadJobsAndSave}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangedDataFile, KeepsTheFilesWayOfWritingAnEmptyElement) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "PLACES.xml";
+    writeBytes(file, readBytes(fixture("places/older_installation.xml")));
+    {
+        PlacesDocument document(file);
+        document.root().place(1).setComments("second floor");
+        document.save();
+    }
+    const std::string saved = readBytes(file);
+    EXPECT_THAT(saved, HasSubstr("<Place Name=\"食堂\" Comments=\"second floor\">\r\n"));
+    EXPECT_THAT(saved, HasSubstr("<IncPlace Name=\"食堂\"/>\r\n"));
+    EXPECT_THAT(saved, HasSubstr("<IncPlaces/>\r\n"));
+    EXPECT_EQ(saved.find(" />"), std::string::npos);
+}
+
+// A file the program has never written yet is written by the first save, edited or not.
+TEST(ChangedDataFile, MissingFileIsCreatedByTheFirstSave) {
+    TempFolder folder;
+    JobsDocument document(folder / "JOBS.xml");
+    document.load();
+    EXPECT_TRUE(document.save());
+    EXPECT_THAT(readBytes(folder / "JOBS.xml"), HasSubstr("<TovinJobs/>"));
+}
+
+// ---- bytes that the declared encoding does not hold
+
+struct BadBytesCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+
+const std::string placesEnd = "\"/></TovinPlaces>";
+
+class BadBytesInDataFile : public ::testing::TestWithParam<BadBytesCase> {};
+
+// The parser passes any byte on, so such a file would load, and its text would be refused
+// later by whatever writes it on (the day log, a save in another encoding). It is a file that
+// does not load: reported once with its name and why, never written, additions kept beside it.
+TEST_P(BadBytesInDataFile, IsAFailedLoad) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "PLACES.xml";
+    writeBytes(file, GetParam().bytes);
+    PlacesDocument document(file);
+    try {
+        document.load();
+        FAIL() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("\"" + file.string() + "\""));
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+        EXPECT_THAT(e.what(), HasSubstr("PLACES.xml.unsaved"));
+    }
+    EXPECT_FALSE(document.isLoaded());
+    EXPECT_NO_THROW(document.root()) << "reported once";
+
+    document.save();
+    EXPECT_FALSE(std::filesystem::exists(LoadGuard::sideFileOf(file))) << "nothing was added";
+    document.root().add().setName("Added meanwhile");
+    document.save();
+    EXPECT_EQ(readBytes(file), GetParam().bytes);
+    PlacesDocument side(LoadGuard::sideFileOf(file));
+    EXPECT_EQ(side.root().place(0).name(), "Added meanwhile");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadBytesInDataFile,
+    ::testing::Values(
+        BadBytesCase{"Latin1ByteDeclaredUtf8",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TovinPlaces Version=\"1.1\">\n"
+                     "<Place Name=\"Caf\xE9" +
+                         placesEnd,
+                     "line 3 holds the bytes E9"},
+        BadBytesCase{"CutSequenceWithoutDeclaration",
+                     "<TovinPlaces Version=\"1.1\"><Place Name=\"\xE5\xAE" + placesEnd,
+                     "line 1 holds the bytes E5 AE"},
+        BadBytesCase{
+            "EncodedSurrogateDeclaredUtf8",
+            "<?xml version=\"1.0\"?><TovinPlaces Version=\"1.1\"><Place Name=\"\xED\xA0\x80" +
+                placesEnd,
+            "line 1 holds the bytes ED"},
+        BadBytesCase{"UnpairedSurrogateInUtf16",
+                     std::string("\xFF\xFE<\0R\0 \0N\0=\0\"\0\x00\xD8\"\0/\0>\0", 22),
+                     "unpaired surrogate"},
+        BadBytesCase{"Utf16CutInACharacter", std::string("\xFF\xFE<\0R\0/\0>\0\n", 11),
+                     "middle of a character"},
+        BadBytesCase{"ByteOutsideGb2312",
+                     "<?xml version=\"1.0\" encoding=\"GB2312\"?><TovinPlaces Version=\"1.1\">"
+                     "<Place Name=\"\x81\x7F" +
+                         placesEnd,
+                     "are not valid GBK text"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadBytesInDataFile, JobsFileIsAFailedLoadToo) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "JOBS.xml";
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinJobs>\r\n"
+                              "  <Job name=\"\x80\x81\" done=\"True\"/>\r\n</TovinJobs>\r\n";
+    writeBytes(file, bytes);
+    JobsDocument document(file);
+    EXPECT_THROW(document.load(), Error);
+    document.root().add().setName("new");
+    document.save();
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_TRUE(std::filesystem::exists(LoadGuard::sideFileOf(file)));
+}
+
+} // namespace
+} // namespace kelvaro
