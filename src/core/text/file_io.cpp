@@ -103,8 +103,7 @@ FileStamp stampFrom(const struct stat& info) {
     return stamp;
 }
 
-FileDescriptor openForReading(const fs::path& path, std::size_t& size,
-                              FileStamp* stamp = nullptr) {
+FileDescriptor openForReading(const fs::path& path, std::size_t& size, FileStamp* stamp = nullptr) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw Error("Cannot open file " + quoted(path) + ". " + reason(errno));
@@ -284,8 +283,16 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 std::size_t removeStaleTemporaries(const fs::path& folder) {
     std::size_t removed = 0;
     std::error_code error;
+    std::vector<fs::path> below;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
+        // The diary writes its pages in folders of their own, year and month, below the data
+        // folder. A link is not followed: what it leads to is not the program's to clean.
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            below.push_back(it->path());
+            continue;
+        }
         const auto owner = temporaryOwner(name);
         if (!owner || !it->is_regular_file(error))
             continue;
@@ -296,6 +303,8 @@ std::size_t removeStaleTemporaries(const fs::path& folder) {
             ++removed;
         error.clear();
     }
+    for (const fs::path& subfolder : below)
+        removed += removeStaleTemporaries(subfolder);
     return removed;
 }
 

@@ -48,9 +48,10 @@ FileTail readFileTail(const std::filesystem::path& path, std::size_t maxBytes);
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes the temporary files that writeFileAtomic leaves behind when its process is killed
-// (".<name>.<pid>.<n>.tmp") from the folder, and only those whose process no longer runs;
-// a file of a live process may be a write in progress. Returns how many went; errors are
-// ignored, as nothing depends on them.
+// (".<name>.<pid>.<n>.tmp") from the folder and every folder below it (the diary's months),
+// and only those whose process no longer runs; a file of a live process may be a write in
+// progress. Links to folders are not followed. Returns how many went; errors are ignored, as
+// nothing depends on them.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
 // Removes a lock file (pid, program and host name, one a line) that no running process

@@ -109,6 +109,36 @@ TEST(RemoveStaleTemporaries, RemovesOnlyOurTemporariesOfEndedProcesses) {
     EXPECT_EQ(removeStaleTemporaries(folder / "missing"), 0u);
 }
 
+// A diary page is written atomically in its month's folder, so a kill leaves its temporary
+// there; the clean-up at the start reaches it from the data folder. A folder that a link leads
+// to is somebody else's.
+TEST(RemoveStaleTemporaries, ReachesTheDiarysMonthFoldersButNoLinkedFolder) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(::getpid());
+    const std::filesystem::path month = folder / "diary" / "2026" / "12";
+    std::filesystem::create_directories(month);
+    std::filesystem::create_directories(folder / "diary" / "2025" / "1");
+    std::filesystem::create_directory_symlink(elsewhere.path(), folder / "diary" / "linked");
+    const std::vector<std::filesystem::path> removed = {month / (".14." + dead + ".0.tmp"),
+                                                        folder / "diary" / "2025" / "1" /
+                                                            (".3." + dead + ".2.tmp"),
+                                                        folder / (".JOBS.xml." + dead + ".1.tmp")};
+    const std::vector<std::filesystem::path> kept = {
+        month / "14", month / (".15." + alive + ".0.tmp"), elsewhere / (".3." + dead + ".1.tmp")};
+    for (const auto& path : removed)
+        writeBytes(path, "x");
+    for (const auto& path : kept)
+        writeBytes(path, "x");
+
+    EXPECT_EQ(removeStaleTemporaries(folder.path()), removed.size());
+    for (const auto& path : removed)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 std::string hostName() {
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
