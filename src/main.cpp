@@ -25,8 +25,17 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered from the arguments alone: without a display, Qt would end the program before a
+    // word of the usage, and a wrong option would otherwise start the whole program.
+    const kelvaro::CommandLine commandLine = kelvaro::readCommandLine(arguments);
+    if (commandLine.request == kelvaro::CommandLine::Request::Help ||
+        commandLine.request == kelvaro::CommandLine::Request::Wrong) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return kelvaro::answerCommandLine(commandLine, out, err);
+    }
     // The read-only print: no display, no lock, no window, nothing written.
-    if (kelvaro::asksToPrint(arguments)) {
+    if (commandLine.request == kelvaro::CommandLine::Request::Print) {
         QCoreApplication core(argc, argv);
         kelvaro::SystemClock clock;
         QTextStream out(stdout);

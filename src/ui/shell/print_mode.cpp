@@ -17,12 +17,55 @@ namespace kelvaro {
 namespace {
 
 const QString usage = QStringLiteral(
-    "Usage: kelvaro --print essay|jobs|trivia|reminders [--format text|json] [--data DIR]\n"
-    "Prints what the essay on the desktop shows, from the data folder (the working directory,\n"
-    "or DIR, the folder that holds dat/), without starting the window and without writing.\n"
-    "essay: the essay's lines. jobs, trivia: the open rows of the list (json: every row, with\n"
-    "\"done\"). reminders: today's date and the anniversary reminders.\n"
-    "json: an array of {\"section\", \"text\", \"done\"} objects.\n");
+    "Usage: kelvaro [Qt options]\n"
+    "       kelvaro --print essay|jobs|trivia|reminders [--format text|json] [--data DIR]\n"
+    "       kelvaro --help\n"
+    "\n"
+    "Without options, starts Kelvaro in the working directory, the folder that holds dat/ (the\n"
+    "launcher starts it in the data folder), or brings its window to the front when it runs.\n"
+    "\n"
+    "  --print WHAT     prints what the essay on the desktop shows, from the data folder,\n"
+    "                   without starting the window and without writing:\n"
+    "                   essay: the essay's lines; jobs, trivia: the open rows of the list\n"
+    "                   (json: every row, with \"done\"); reminders: today's date and the\n"
+    "                   anniversary reminders\n"
+    "  --format FORMAT  with --print: text (the default), or json, an array of\n"
+    "                   {\"section\", \"text\", \"done\"} objects\n"
+    "  --data DIR       with --print: reads the data folder DIR instead of the working\n"
+    "                   directory\n"
+    "  -h, --help       prints this text\n"
+    "\n"
+    "Qt options, for the window: -platform NAME, -platformpluginpath PATH,\n"
+    "-platformtheme NAME, -plugin NAME, -display DISPLAY, -geometry GEOMETRY,\n"
+    "-qwindowgeometry GEOMETRY, -qwindowtitle TITLE, -qwindowicon FILE, -style STYLE,\n"
+    "-stylesheet FILE, -session ID, -reverse, -widgetcount.\n"
+    "\n"
+    "Exit status: 0 done; 1 --print printed what it could read and said on standard error\n"
+    "what it could not; 2 wrong arguments.\n");
+
+// Qt's own options for the window, which QApplication takes off the command line; Qt also
+// takes them with two dashes, and some as "-name=value".
+const QStringList qtOptionsWithValue{
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+    QStringLiteral("qwindowicon"),     QStringLiteral("style"),
+    QStringLiteral("stylesheet"),      QStringLiteral("session")};
+const QStringList qtFlags{QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+const QStringList qtOptionsWithJoinedValue{QStringLiteral("style"), QStringLiteral("stylesheet")};
+
+// The name of a Qt option ("-style", "--style", "-style=fusion" give "style"), empty for
+// anything else.
+QString qtOptionName(const QString& argument) {
+    if (!argument.startsWith(QLatin1Char('-')))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals >= 0)
+        return qtOptionsWithJoinedValue.contains(name.left(equals)) ? name.left(equals) : QString();
+    return qtOptionsWithValue.contains(name) || qtFlags.contains(name) ? name : QString();
+}
 
 struct Entry {
     QString section;
@@ -36,8 +79,65 @@ QString fromUtf8(const std::string& text) {
 
 } // namespace
 
-bool asksToPrint(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("--print"));
+CommandLine readCommandLine(const QStringList& arguments) {
+    static const QStringList printOptions{QStringLiteral("--print"), QStringLiteral("--format"),
+                                          QStringLiteral("--data")};
+    bool help = false;
+    bool print = false;
+    QString printOnly; // a print option given without --print
+    QString windowOnly;
+    QString problem;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            help = true;
+        } else if (printOptions.contains(argument)) {
+            if (!hasValue && problem.isEmpty())
+                problem = argument + QStringLiteral(" needs a value");
+            print = print || argument == QLatin1String("--print");
+            if (argument != QLatin1String("--print") && printOnly.isEmpty())
+                printOnly = argument;
+            ++i;
+        } else if (const QString name = qtOptionName(argument); !name.isEmpty()) {
+            if (windowOnly.isEmpty())
+                windowOnly = argument;
+            if (!argument.contains(QLatin1Char('=')) && qtOptionsWithValue.contains(name)) {
+                if (!hasValue && problem.isEmpty())
+                    problem = argument + QStringLiteral(" needs a value");
+                ++i;
+            }
+        } else if (problem.isEmpty()) {
+            problem = argument.startsWith(QLatin1Char('-'))
+                          ? QStringLiteral("unknown option \"") + argument + QLatin1Char('"')
+                          : QStringLiteral("unexpected argument \"") + argument + QLatin1Char('"');
+        }
+    }
+    // Asked for the usage, the program says how it is used, whatever else is there.
+    if (help)
+        return {CommandLine::Request::Help, {}};
+    if (problem.isEmpty() && print && !windowOnly.isEmpty())
+        problem = windowOnly + QStringLiteral(" is an option of the window, not of --print");
+    if (problem.isEmpty() && !print && !printOnly.isEmpty())
+        problem = printOnly + QStringLiteral(" goes with --print");
+    if (!problem.isEmpty())
+        return {CommandLine::Request::Wrong, problem};
+    return {print ? CommandLine::Request::Print : CommandLine::Request::Window, {}};
+}
+
+QString commandLineUsage() {
+    return usage;
+}
+
+int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStream& err) {
+    if (commandLine.request == CommandLine::Request::Help) {
+        out << usage;
+        out.flush();
+        return 0;
+    }
+    err << "kelvaro: " << commandLine.problem << '\n' << usage;
+    err.flush();
+    return 2;
 }
 
 int runPrintMode(const QStringList& arguments, const Clock& clock, QTextStream& out,
@@ -71,8 +171,9 @@ int runPrintMode(const QStringList& arguments, const Clock& clock, QTextStream& 
         return 2;
     }
 
-    Workspace workspace(data.isEmpty() ? std::filesystem::path() : std::filesystem::path(
-                                                                       QFile::encodeName(data).toStdString()));
+    Workspace workspace(data.isEmpty()
+                            ? std::filesystem::path()
+                            : std::filesystem::path(QFile::encodeName(data).toStdString()));
     std::vector<std::string> failures;
     try {
         SettingsStore().load(workspace.settings());

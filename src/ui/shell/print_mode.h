@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <optional>
 
 class QTextStream;
@@ -10,11 +9,27 @@ namespace kelvaro {
 
 class Clock;
 
+// What the command line asks for, decided from the arguments alone, before anything needs a
+// window or a display: the window (with Qt's own options for it), the read-only print, the
+// usage, or nothing because an argument is wrong.
+struct CommandLine {
+    enum class Request { Window, Print, Help, Wrong };
+    Request request = Request::Window;
+    // For Wrong: which argument, and what is wrong with it.
+    QString problem;
+};
+CommandLine readCommandLine(const QStringList& arguments);
+
+// Every option the program takes, with the exit codes.
+QString commandLineUsage();
+
+// For Help and Wrong: the usage on `out` and 0, or the problem and the usage on `err` and 2.
+int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStream& err);
+
 // The read-only command line: "--print essay|jobs|trivia|reminders", with "--format json" and
 // "--data DIR". It prints what the essay shows from the data folder (the working directory, or
 // DIR) and writes nothing: no window, no single-instance lock, no file touched. A panel or a
 // script on a desktop where the essay window cannot live shows it that way.
-bool asksToPrint(const QStringList& arguments);
 
 // The exit code: 0 printed, 1 printed what could be read and said on `err` what could not,
 // 2 the arguments were wrong (the usage is on `err`).

@@ -1,6 +1,6 @@
+#include "core/essay/compose_essay.h"
 #include "jobs/jobs_page_fixture.h"
 #include "support/main_form_harness.h"
-#include "core/essay/compose_essay.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/shell/print_mode.h"
 
@@ -139,6 +139,71 @@ private slots:
         QVERIFY2(printed.err.contains(QStringLiteral("JOBS.xml")), qPrintable(printed.err));
         QCOMPARE(testing::readFile(QStringLiteral("dat/JOBS.xml")), cut);
         QVERIFY(!QFile::exists(QStringLiteral("dat/JOBS.xml.unsaved")));
+    }
+
+    // The command line is judged before anything needs a display: the usage for --help, the
+    // problem and the usage for anything the program does not take.
+    void theCommandLineIsJudgedFromItsArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("problem");
+        using R = CommandLine::Request;
+        QTest::newRow("nothing starts the window") << QStringList{} << int(R::Window) << QString();
+        QTest::newRow("a session restart starts the window")
+            << QStringList{"-session", "10d2a7f"} << int(R::Window) << QString();
+        QTest::newRow("Qt's options start the window")
+            << QStringList{"-platform", "xcb", "--style", "Fusion", "-style=Fusion", "-reverse"}
+            << int(R::Window) << QString();
+        QTest::newRow("print") << QStringList{"--print", "jobs", "--format", "json", "--data", "d"}
+                               << int(R::Print) << QString();
+        QTest::newRow("help") << QStringList{"--help"} << int(R::Help) << QString();
+        QTest::newRow("short help") << QStringList{"-h"} << int(R::Help) << QString();
+        QTest::newRow("help among wrong options")
+            << QStringList{"--colour", "--help"} << int(R::Help) << QString();
+        QTest::newRow("help with print")
+            << QStringList{"--print", "essay", "--help"} << int(R::Help) << QString();
+        QTest::newRow("unknown option") << QStringList{"--colour"} << int(R::Wrong)
+                                        << QStringLiteral("unknown option \"--colour\"");
+        QTest::newRow("unknown single-dash option")
+            << QStringList{"-x"} << int(R::Wrong) << QStringLiteral("unknown option \"-x\"");
+        QTest::newRow("an argument the program takes none of")
+            << QStringList{"notes.txt"} << int(R::Wrong)
+            << QStringLiteral("unexpected argument \"notes.txt\"");
+        QTest::newRow("a Qt option without its value") << QStringList{"-platform"} << int(R::Wrong)
+                                                       << QStringLiteral("-platform needs a value");
+        QTest::newRow("a print option without print") << QStringList{"--data", "d"} << int(R::Wrong)
+                                                      << QStringLiteral("--data goes with --print");
+        QTest::newRow("a window option with print")
+            << QStringList{"--print", "essay", "-style", "Fusion"} << int(R::Wrong)
+            << QStringLiteral("-style is an option of the window, not of --print");
+        QTest::newRow("a Qt option of no use here")
+            << QStringList{"-style=Fusion", "-qmljsdebugger=port:1"} << int(R::Wrong)
+            << QStringLiteral("unknown option \"-qmljsdebugger=port:1\"");
+    }
+
+    void theCommandLineIsJudgedFromItsArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        QFETCH(QString, problem);
+        const CommandLine line =
+            readCommandLine(QStringList{QStringLiteral("kelvaro")} + arguments);
+        QCOMPARE(int(line.request), request);
+        QCOMPARE(line.problem, problem);
+
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        if (line.request == CommandLine::Request::Help) {
+            QCOMPARE(answerCommandLine(line, outStream, errStream), 0);
+            QVERIFY(err.isEmpty());
+            QVERIFY(out.startsWith(QLatin1String("Usage: kelvaro")));
+        } else if (line.request == CommandLine::Request::Wrong) {
+            QCOMPARE(answerCommandLine(line, outStream, errStream), 2);
+            QVERIFY(out.isEmpty());
+            QCOMPARE(err.section(QLatin1Char('\n'), 0, 0), QStringLiteral("kelvaro: ") + problem);
+            QVERIFY(err.contains(QLatin1String("Usage: kelvaro")));
+        }
     }
 
     // A panel wants the whole list, not only the rows the essay looks at.
