@@ -20,8 +20,16 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// ICU's own stop callback lets a character without a mapping pass, dropped from the bytes,
+// when Unicode calls it default-ignorable (the soft hyphen, the zero-width and direction
+// marks, the variation selectors, the tags: thousands of them). This one leaves the error
+// the converter reported, so the conversion stops at every character it cannot write.
+void stopAtEveryUnmappable(const void* /*context*/, UConverterFromUnicodeArgs* /*arguments*/,
+                           const UChar* /*units*/, int32_t /*length*/, UChar32 /*code*/,
+                           UConverterCallbackReason /*reason*/, UErrorCode* /*status*/) {}
+
 // A converter that stops at the first byte or character it cannot convert, in both
-// directions: nothing is ever replaced by a substitute.
+// directions: nothing is ever replaced by a substitute or left out.
 Converter openStrict(const std::string& name) {
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(name.c_str(), &status));
@@ -29,7 +37,7 @@ Converter openStrict(const std::string& name) {
         throw Error("Unknown code page \"" + name + "\"");
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+    ucnv_setFromUCallBack(converter.get(), stopAtEveryUnmappable, nullptr, nullptr, nullptr,
                           &status);
     if (U_FAILURE(status))
         throw Error("Unknown code page \"" + name + "\"");
@@ -117,7 +125,9 @@ bool isWellFormedUtf8(std::string_view bytes) {
 }
 
 CodePage::CodePage(std::string name) : name_(std::move(name)) {
-    utf8_ = ucnv_getType(openStrict(name_).get()) == UCNV_UTF8;
+    const Converter converter = openStrict(name_);
+    utf8_ = ucnv_getType(converter.get()) == UCNV_UTF8;
+    singleByte_ = ucnv_getMaxCharSize(converter.get()) == 1;
 }
 
 std::string CodePage::decode(std::string_view bytes) const {

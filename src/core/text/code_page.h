@@ -15,11 +15,15 @@ public:
     const std::string& name() const { return name_; }
     // Whether it is UTF-8, under any of the names it goes by.
     bool isUtf8() const { return utf8_; }
+    // Whether every character is one byte (windows-1252, KOI8-R), unlike GBK or Big5.
+    bool isSingleByte() const { return singleByte_; }
 
     // Bytes in this code page to UTF-8. Bytes that cannot be decoded throw Error: a
     // silent replacement would destroy them at the next save.
     std::string decode(std::string_view bytes) const;
-    // UTF-8 to bytes in this code page; a character without a mapping throws Error.
+    // UTF-8 to bytes in this code page; a character without a mapping throws Error, even one
+    // that Unicode calls ignorable (a soft hyphen, a zero-width or direction mark, a variation
+    // selector): dropping it would change the text without a word.
     std::string encode(std::string_view utf8) const;
 
     // Whether the code page can be the one of the line files ("Code Page" setting): a line
@@ -36,6 +40,7 @@ private:
     std::string name_;
     // Well-formed text in it is its own conversion, and most files are such text.
     bool utf8_ = false;
+    bool singleByte_ = false;
 };
 
 // Whether the bytes are well-formed UTF-8: no overlong form, no surrogate, nothing beyond

@@ -9,13 +9,26 @@
 
 namespace kelvaro {
 
-void checkEncodable(std::string_view text, const CodePage& codePage) {
+namespace {
+
+// Whether the text comes back unchanged from its bytes in the code page: a converter may
+// also write a character as the bytes of another one (a fallback), which no refusal reports
+// but which changes the text at the first save and load.
+bool roundTrips(std::string_view text, const CodePage& codePage) {
     try {
-        codePage.encode(text);
-        return;
+        return codePage.decode(codePage.encode(text)) == text;
     } catch (const Error&) {
-        // Find the character to name; the whole text failed, so one of them must.
+        return false;
     }
+}
+
+} // namespace
+
+void checkEncodable(std::string_view text, const CodePage& codePage) {
+    if (roundTrips(text, codePage))
+        return;
+    // Find the character to name; the code pages of the data files carry no state from one
+    // character to the next, so one of them fails by itself.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());
     for (std::int32_t at = 0; at < length;) {
@@ -24,9 +37,7 @@ void checkEncodable(std::string_view text, const CodePage& codePage) {
         U8_NEXT(bytes, at, length, code);
         const std::string_view character =
             text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
-        try {
-            codePage.encode(character);
-        } catch (const Error&) {
+        if (!roundTrips(character, codePage)) {
             char codePoint[16];
             std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(code));
             throw Error("The character \"" + std::string(character) + "\" (" + codePoint +
