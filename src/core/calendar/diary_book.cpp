@@ -136,6 +136,7 @@ std::string DiaryKeeper::loadPage(DiaryDate date) {
     readable_ = false;
     std::string text = book_.readPage(date);
     readable_ = true;
+    loadedBlank_ = isBlankPage(text);
     return text;
 }
 
@@ -146,6 +147,7 @@ std::optional<std::string> DiaryKeeper::selectDay(DiaryDate date, std::string_vi
     std::string text = book_.readPage(date);
     pageDate_ = date;
     readable_ = true;
+    loadedBlank_ = isBlankPage(text);
     return text;
 }
 
@@ -153,6 +155,13 @@ DiaryBook::Stored DiaryKeeper::storeShown(std::string_view shownText) {
     if (!readable_)
         return DiaryBook::Stored::Unchanged;
     return book_.storePage(pageDate_, shownText);
+}
+
+DiaryBook::Stored DiaryKeeper::storeLoaded() {
+    // A page with text is what its file holds, or what somebody wrote there since: both stay.
+    if (!readable_ || !loadedBlank_)
+        return DiaryBook::Stored::Unchanged;
+    return book_.storePage(pageDate_, {});
 }
 
 } // namespace kelvaro

@@ -74,11 +74,16 @@ public:
 
     // Stores the shown text under the shown date; nothing for a page that could not be read.
     DiaryBook::Stored storeShown(std::string_view shownText);
+    // The save of a page that was loaded and never put on screen (the diary's page not built):
+    // its text is still the loaded one, so storing it changes the disk only where the day's
+    // file holds a blank page, which has no file.
+    DiaryBook::Stored storeLoaded();
 
 private:
     const DiaryBook& book_;
     DiaryDate pageDate_{};
     bool readable_ = false;
+    bool loadedBlank_ = false;
 };
 
 } // namespace kelvaro

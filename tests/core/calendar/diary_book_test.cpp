@@ -78,6 +78,31 @@ TEST_F(DiaryTest, aPageIsStoredOnSwitchingAndSavingAndBlankPagesHaveNoFile) {
     EXPECT_EQ(keeper_.pageDate(), yesterday);
 }
 
+// A page loaded at the start and never shown is saved as it was loaded: a blank page on disk
+// is deleted by the store rule, even though nobody typed; one with text, or one that could not
+// be read, stays as it is.
+TEST_F(DiaryTest, aPageNeverShownIsSavedAsItWasLoaded) {
+    fs::create_directories(file(today).parent_path());
+    writeBytes(file(today), "  \r\n\t\r\n");
+    writeBytes(file(yesterday), "Rain.\r\n");
+
+    EXPECT_EQ(keeper_.loadPage(today), "  \n\t\n");
+    EXPECT_EQ(keeper_.storeLoaded(), DiaryBook::Stored::Deleted);
+    EXPECT_FALSE(book_.hasPage(today));
+    EXPECT_EQ(keeper_.storeLoaded(), DiaryBook::Stored::Unchanged);
+
+    EXPECT_EQ(keeper_.loadPage(yesterday), "Rain.\n");
+    writeBytes(file(yesterday), "Rain, then sun.\r\n"); // written meanwhile by hand
+    EXPECT_EQ(keeper_.storeLoaded(), DiaryBook::Stored::Unchanged);
+    EXPECT_EQ(readBytes(file(yesterday)), "Rain, then sun.\r\n");
+
+    // After a switch, the new day's page is the loaded one.
+    writeBytes(file(today), "\r\n");
+    EXPECT_EQ(keeper_.selectDay(today, "Rain, then sun.\n"), "\n");
+    EXPECT_EQ(keeper_.storeLoaded(), DiaryBook::Stored::Deleted);
+    EXPECT_FALSE(book_.hasPage(today));
+}
+
 TEST_F(DiaryTest, everyLineEndingReadsAsALineAndIsWrittenBackAsCrLf) {
     fs::create_directories(file(today).parent_path());
     const std::pair<std::string, std::string> cases[] = {
@@ -174,6 +199,7 @@ TEST_F(DiaryTest, aPageThatCannotBeReadIsNeverOverwrittenOrDeleted) {
     }
     EXPECT_FALSE(keeper.pageReadable());
     EXPECT_EQ(keeper.storeShown(""), DiaryBook::Stored::Unchanged);
+    EXPECT_EQ(keeper.storeLoaded(), DiaryBook::Stored::Unchanged);
     EXPECT_EQ(readBytes(file(today)), utf8);
 
     // Chosen later: the switch stops, the page shown before stays.
