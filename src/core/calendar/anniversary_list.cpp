@@ -2,7 +2,9 @@
 
 #include "core/calendar/extract_word.h"
 #include "core/error.h"
+#include "core/text/encodable.h"
 #include "core/text/line_file.h"
+#include "core/text/strings.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -32,6 +34,32 @@ std::int32_t integerOr(std::string_view text, std::int32_t fallback) {
 }
 
 } // namespace
+
+void AnniversaryList::setDraft(AnuListData draft, bool nameTyped) {
+    draft_ = std::move(draft);
+    nameTyped_ = nameTyped_ || nameTyped;
+}
+
+bool AnniversaryList::hasPendingDraft() const {
+    return nameTyped_ && !trimView(draft_.name).empty();
+}
+
+void AnniversaryList::checkDraft(const CodePage& codePage) const {
+    if (trimView(draft_.name).empty())
+        throw Error(emptyName);
+    checkEncodable(draft_.name, codePage);
+}
+
+bool AnniversaryList::addPendingDraft(const CodePage& codePage) {
+    if (!hasPendingDraft())
+        return false;
+    checkDraft(codePage);
+    append(draft_);
+    draftAdded();
+    if (draftAdded_)
+        draftAdded_();
+    return true;
+}
 
 void AnniversaryList::append(AnuListData item) {
     items_.push_back(std::move(item));

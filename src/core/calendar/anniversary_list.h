@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,24 @@ public:
 
     const LoadGuard& fileGuard() const { return guard_; }
 
+    // ---- the editor of the page: the anniversary being entered, not in the list yet. A name
+    // typed since the last add is pending: it is added, as Add adds it, when the page is left
+    // and before the list is saved, so typed text is never dropped. A kind, month or day
+    // chosen alone is not (Add keeps the name, so they would add the same name again).
+    static constexpr const char* emptyName = "Name must be non-empty";
+    const AnuListData& draft() const { return draft_; }
+    void setDraft(AnuListData draft, bool nameTyped);
+    bool hasPendingDraft() const;
+    // Add's checks: Error(emptyName) for a name of blanks, checkEncodable's Error (naming the
+    // character) for one the code page cannot hold. The draft stays as it is.
+    void checkDraft(const CodePage& codePage) const;
+    // The draft is in the list; its name stays in the editor, no longer pending.
+    void draftAdded() { nameTyped_ = false; }
+    // Appends the pending draft after checkDraft; false when nothing was pending.
+    bool addPendingDraft(const CodePage& codePage);
+    // Called after addPendingDraft appended, so that a view of the list shows the new row.
+    void setDraftListener(std::function<void()> added) { draftAdded_ = std::move(added); }
+
     // A line of the file to a record: a kind other than "S" is lunar, a month or day that is
     // not an integer is 1, a missing name is empty.
     static AnuListData parseLine(std::string_view line);
@@ -43,6 +62,9 @@ public:
 private:
     std::vector<AnuListData> items_;
     LoadGuard guard_;
+    AnuListData draft_;
+    bool nameTyped_ = false;
+    std::function<void()> draftAdded_;
 };
 
 } // namespace kelvaro

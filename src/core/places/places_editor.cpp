@@ -17,20 +17,20 @@ PlacesEditor::PlacesEditor(PlacesDocument& document, PlacesList& list)
 
 void PlacesEditor::loadPlacesList() {
     list_.load(document_);
-    modified_ = false;
+    clearModified();
 }
 
 void PlacesEditor::setName(const std::string& text) {
     if (name_ != text) {
         name_ = text;
-        modified_ = true;
+        edited();
     }
 }
 
 void PlacesEditor::setComment(const std::string& text) {
     if (comment_ != text) {
         comment_ = text;
-        modified_ = true;
+        edited();
     }
 }
 
@@ -39,8 +39,13 @@ void PlacesEditor::setField(std::size_t index, int value) {
     int& current = fields_.at(index);
     if (current != value) {
         current = value;
-        modified_ = true;
+        edited();
     }
+}
+
+void PlacesEditor::edited() {
+    modified_ = true;
+    unnamedRefused_ = false;
 }
 
 void PlacesEditor::resetOpeningHours() {
@@ -72,11 +77,24 @@ void PlacesEditor::storeOpeningHours(const XmlOpen& entry) const {
     entry.setCloseMinute(fields_[fieldIndex(day, 3)]);
 }
 
-void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
-    if (modified_) {
-        storeEditedPlace();
-        modified_ = false;
+bool PlacesEditor::storePendingEdits() {
+    if (!modified_)
+        return false;
+    if (trimView(name_).empty()) {
+        unnamedRefused_ = true;
+        throw Error(unnamedEdits);
     }
+    storeEditedPlace();
+    if (stored_)
+        stored_();
+    return true;
+}
+
+void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
+    // Choosing again after the refusal, with nothing changed since, is the user's answer.
+    if (unnamedRefused_ && trimView(name_).empty())
+        clearModified();
+    storePendingEdits();
     if (selectedRow && *selectedRow < list_.size()) {
         const XmlPlace place = list_[*selectedRow].place;
         setName(place.name());
@@ -87,8 +105,8 @@ void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
                 showOpeningHours(open[i]);
         } catch (const Error& e) {
             // Which file and which place, so the user can mend the hours by hand.
-            throw Error(document_.path().string() + ", place \"" + place.name() + "\": " +
-                        e.what());
+            throw Error(document_.path().string() + ", place \"" + place.name() +
+                        "\": " + e.what());
         }
         included_.clear();
         for (const XmlIncPlace& entry : place.incPlaces().items())
@@ -103,7 +121,7 @@ void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
 
 void PlacesEditor::storeEditedPlace() {
     if (trimView(name_).empty()) {
-        modified_ = false;
+        clearModified();
         return;
     }
     const XmlTovinPlaces root = document_.root();
@@ -127,7 +145,7 @@ void PlacesEditor::storeEditedPlace() {
     }
     for (const std::string& caption : included_)
         place.incPlaces().add().setName(caption);
-    modified_ = false;
+    clearModified();
 }
 
 bool PlacesEditor::dropOnIncluded(std::optional<std::size_t> selectedRow) {
@@ -137,7 +155,7 @@ bool PlacesEditor::dropOnIncluded(std::optional<std::size_t> selectedRow) {
     if (std::find(included_.begin(), included_.end(), caption) != included_.end())
         return false;
     included_.push_back(caption);
-    modified_ = true;
+    edited();
     return true;
 }
 
@@ -150,11 +168,13 @@ PlacesEditor::deleteSelected(std::optional<std::size_t> selectedRow,
         if (!selectedIncluded || *selectedIncluded >= included_.size())
             return DeleteResult::Nothing;
         included_.erase(included_.begin() + static_cast<std::ptrdiff_t>(*selectedIncluded));
-        modified_ = true;
+        edited();
         return DeleteResult::IncludedEntryRemoved;
     }
     if (!selectedRow || *selectedRow >= list_.size())
         return DeleteResult::Nothing;
+    // The rebuilt list clears the modified flag: what the editor holds is stored first.
+    storePendingEdits();
 
     const XmlTovinPlaces root = document_.root();
     const XmlPlace deleted = list_[*selectedRow].place;

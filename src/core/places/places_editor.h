@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ class PlacesList;
 
 // The state of the places editor and every rule of its page: one place shown at a time (name,
 // note, four time fields per weekday, the included places), the modified flag and the
-// delete target. Edits reach the document only when the editor stores them, which it does
-// before it shows another place; the page itself is a view of this state.
+// delete target. Edits reach the document when the editor stores them: before it shows
+// another place or deletes one, when the page is left and before the places are saved, so
+// typed changes are never dropped; the page itself is a view of this state.
 class PlacesEditor final {
 public:
     static constexpr std::size_t fieldCount = 28;
+    // Pending edits of a place without a name have nowhere to go.
+    static constexpr const char* unnamedEdits =
+        "The place being edited has no name, so its changes cannot be stored. Give it a name "
+        "to keep them, or choose again to discard them";
     enum class DeleteTarget { PlacesList, IncludedList };
     enum class DeleteResult { Nothing, IncludedEntryRemoved, PlaceDeleted };
 
@@ -49,17 +55,32 @@ public:
     const std::vector<std::string>& included() const { return included_; }
 
     bool modified() const { return modified_; }
-    void clearModified() { modified_ = false; }
+    void clearModified() {
+        modified_ = false;
+        unnamedRefused_ = false;
+    }
 
     DeleteTarget deleteTarget() const { return deleteTarget_; }
     void setDeleteTarget(DeleteTarget target) { deleteTarget_ = target; }
 
     // ---- operations
 
-    // Stores pending edits (under the name in the editor, whatever row is selected now), then
-    // shows the place of the selected row, or clears the editor when no row is selected.
-    // An unreadable opening-hours entry stops the filling with an error.
+    // Stores pending edits (storePendingEdits), then shows the place of the selected row, or
+    // clears the editor when no row is selected. An unreadable opening-hours entry stops the
+    // filling with an error; pending edits that cannot be stored stop it before it starts.
     void showSelectedPlace(std::optional<std::size_t> selectedRow);
+    // Edits made since the place was shown or stored go into the document as storeEditedPlace
+    // writes them (under the name in the editor, whatever row is selected now); returns
+    // whether anything was stored. Edits of a place with a blank name cannot be stored: they
+    // are kept and Error(unnamedEdits) is thrown; choosing a place again (showSelectedPlace)
+    // with nothing changed since then discards them, as the message says.
+    bool storePendingEdits();
+    // Whether the last attempt to store refused edits of a place without a name, with nothing
+    // changed since.
+    bool pendingEditsRefused() const { return unnamedRefused_; }
+    // Called after storePendingEdits stored, so that a view of the places list shows a row the
+    // store added while it was not the one asking (a save).
+    void setStoreListener(std::function<void()> listener) { stored_ = std::move(listener); }
     // Writes the editor into the document under its name: the place of the first row with
     // exactly that caption is replaced by a new element at the end of the document (the row
     // keeps its position), or a new row and place are appended. A blank name stores nothing.
@@ -78,12 +99,16 @@ public:
 
     // Delete: throws Error("There must be at least one place.") when one place or none is
     // left, whatever the target. With the included list as target, removes its selected
-    // entry; otherwise deletes the selected place, takes its name out of the other places'
-    // included lists (the first entry of each) and rebuilds the list.
+    // entry; otherwise stores pending edits first (the rebuilt list starts afresh), deletes
+    // the selected place, takes its name out of the other places' included lists (the first
+    // entry of each) and rebuilds the list.
     DeleteResult deleteSelected(std::optional<std::size_t> selectedRow,
                                 std::optional<std::size_t> selectedIncluded);
 
 private:
+    // The user (or the filling) changed the editor.
+    void edited();
+
     PlacesDocument& document_;
     PlacesList& list_;
     std::string name_;
@@ -91,6 +116,9 @@ private:
     std::array<int, fieldCount> fields_{};
     std::vector<std::string> included_;
     bool modified_ = false;
+    // Pending edits of a nameless place were refused once, and nothing changed since.
+    bool unnamedRefused_ = false;
+    std::function<void()> stored_;
     DeleteTarget deleteTarget_ = DeleteTarget::PlacesList;
 };
 

@@ -1,6 +1,7 @@
 #include "core/shell/workspace.h"
 
 #include "core/calendar/reminders.h"
+#include "core/error.h"
 #include "core/jobs/load_job_tree.h"
 #include "core/jobs/next_opening_change.h"
 #include "core/review/sayings.h"
@@ -9,9 +10,30 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <utility>
 
 namespace kelvaro {
+
+namespace {
+
+// What a page's editor still holds is the user's: it is stored before its file is written.
+// An edit that cannot be stored stays in the editor and is reported after the file is
+// written, so it never keeps the rest from the disk.
+template <class Store, class Save> auto afterPendingEdits(Store store, Save save) {
+    std::exception_ptr refused;
+    try {
+        store();
+    } catch (const Error&) {
+        refused = std::current_exception();
+    }
+    const auto saved = save();
+    if (refused)
+        std::rethrow_exception(refused);
+    return saved;
+}
+
+} // namespace
 
 Workspace::Workspace(std::filesystem::path root)
     : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
@@ -48,7 +70,11 @@ void Workspace::loadPlaces() {
 }
 
 void Workspace::savePlaces() {
-    placesDocument_.save();
+    afterPendingEdits([this] { placesEditor_.storePendingEdits(); },
+                      [this] {
+                          placesDocument_.save();
+                          return true;
+                      });
 }
 
 void Workspace::takePlaceChoiceFromSettings() {
@@ -78,7 +104,8 @@ void Workspace::rebuildJobList() {
 }
 
 bool Workspace::saveJobs() {
-    return jobsDocument_.save();
+    return afterPendingEdits([this] { jobTreeEditor_.storePendingEdits(codePage_); },
+                             [this] { return jobsDocument_.save(); });
 }
 
 std::optional<LocalDateTime> Workspace::nextOpeningChange(const LocalDateTime& now) {
@@ -115,7 +142,8 @@ void Workspace::loadAnniversaries() {
 }
 
 bool Workspace::saveAnniversaries() {
-    return anniversaries_.saveAnniversaries(codePage_);
+    return afterPendingEdits([this] { anniversaries_.addPendingDraft(codePage_); },
+                             [this] { return anniversaries_.saveAnniversaries(codePage_); });
 }
 
 void Workspace::refreshReminders(const LocalDateTime& now) {

@@ -3,8 +3,13 @@
 #include "core/jobs/job_tree_editor.h"
 #include "core/jobs/jobs_document.h"
 #include "core/jobs/load_job_tree.h"
+#include "core/shell/data_paths.h"
+#include "core/shell/workspace.h"
+#include "core/text/code_page.h"
 #include "jobs_test_files.h"
 
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace kelvaro {
@@ -176,6 +181,145 @@ TEST_F(JobTreeEditorTest, UpdateAndDeleteWithoutASelectionChangeNothing) {
     EXPECT_EQ(document->document().serialize(), before);
     EXPECT_STREQ(JobTreeEditor::noJobToModify, "No job is selected to modify.");
     EXPECT_STREQ(JobTreeEditor::noJobToDelete, "No job is selected to delete");
+}
+
+// ---- edits are never dropped without a word
+
+struct PendingCase {
+    const char* name;
+    std::function<void(JobTreeEditor&)> change;
+    std::function<bool(const XmlJob&)> written;
+};
+
+class PendingEdits : public JobTreeEditorTest, public ::testing::WithParamInterface<PendingCase> {};
+
+// Each editor changed after a job was shown is an edit of that job until it is written, and
+// writing it is what Update Selected writes.
+TEST_P(PendingEdits, AnyEditorChangedSinceTheJobWasShownIsWrittenIntoIt) {
+    load(job("A", "comments=\"c\" parallel=\"True\" importance=\"0.5\" difficulty=\"0.5\" "
+                  "place=\"Home\"") +
+         job("B"));
+    JobNode* a = tree.topLevel(0);
+    editor.showJob(a);
+    EXPECT_FALSE(editor.hasPendingEdits());
+    GetParam().change(editor);
+    EXPECT_TRUE(editor.hasPendingEdits());
+
+    EXPECT_EQ(editor.storePendingEdits(CodePage("UTF-8")), a);
+    EXPECT_TRUE(GetParam().written(a->job()));
+    EXPECT_EQ(a->caption(), a->job().name());
+    EXPECT_FALSE(editor.hasPendingEdits());
+    EXPECT_EQ(editor.storePendingEdits(CodePage("UTF-8")), nullptr);
+    EXPECT_EQ(tree.topLevel(1)->job().name(), "B");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEditor, PendingEdits,
+    ::testing::Values(PendingCase{"name", [](JobTreeEditor& e) { e.name = "A renamed"; },
+                                  [](const XmlJob& j) { return j.name() == "A renamed"; }},
+                      PendingCase{"notes", [](JobTreeEditor& e) { e.comments = "call first"; },
+                                  [](const XmlJob& j) { return j.comments() == "call first"; }},
+                      PendingCase{"parallel", [](JobTreeEditor& e) { e.parallel = false; },
+                                  [](const XmlJob& j) { return j.parallel() == "False"; }},
+                      PendingCase{"importance", [](JobTreeEditor& e) { e.importance = 12; },
+                                  [](const XmlJob& j) { return j.importance() == "1.2"; }},
+                      PendingCase{"difficulty", [](JobTreeEditor& e) { e.difficulty = 1; },
+                                  [](const XmlJob& j) { return j.difficulty() == "0.1"; }},
+                      PendingCase{"place", [](JobTreeEditor& e) { e.places.select(2); },
+                                  [](const XmlJob& j) { return j.place() == "Town hall"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The editors belong to no job before one is shown, after Add (they start the next job) and
+// once the shown job's branch is deleted or the tree is loaded anew.
+TEST_F(JobTreeEditorTest, NothingIsPendingWithoutAShownJob) {
+    load(job("A", "", job("A1")) + job("B"));
+    editor.name = "typed";
+    EXPECT_FALSE(editor.hasPendingEdits());
+
+    editor.showJob(findNode(tree, "A1"));
+    editor.name = "A1 changed";
+    ASSERT_TRUE(editor.deleteSelected(tree, findNode(tree, "A")));
+    EXPECT_EQ(editor.shownJob(), nullptr);
+    EXPECT_FALSE(editor.hasPendingEdits());
+
+    editor.showJob(findNode(tree, "B"));
+    editor.name = "C";
+    ASSERT_NE(editor.addJob(*document, tree), nullptr);
+    EXPECT_EQ(editor.shownJob(), nullptr);
+    EXPECT_EQ(findNode(tree, "B")->job().name(), "B") << "Add made a new job of the edits";
+
+    editor.showJob(findNode(tree, "B"));
+    editor.comments = "x";
+    editor.resetAfterLoad(places);
+    EXPECT_EQ(editor.shownJob(), nullptr);
+}
+
+// Update Selected on a job reached with the keyboard makes it the shown job.
+TEST_F(JobTreeEditorTest, UpdateSelectedMakesTheJobTheShownOne) {
+    load(job("A") + job("B"));
+    editor.showJob(tree.topLevel(0));
+    editor.name = "B2";
+    ASSERT_TRUE(editor.updateSelected(tree.topLevel(1)));
+    EXPECT_EQ(editor.shownJob(), tree.topLevel(1));
+    EXPECT_FALSE(editor.hasPendingEdits());
+    EXPECT_EQ(tree.topLevel(0)->job().name(), "A");
+}
+
+// A name the day log's code page cannot hold is refused as it is entered, naming the
+// character: the job keeps its name, and the edit stays pending to be changed.
+TEST_F(JobTreeEditorTest, ANameTheDayLogCannotHoldIsRefusedAndStaysPending) {
+    load(job("Run"));
+    JobNode* run = tree.topLevel(0);
+    editor.showJob(run);
+    editor.name = "Run \xF0\x9F\x8F\x83";
+    const CodePage gbk("GBK");
+    try {
+        editor.storePendingEdits(gbk);
+        FAIL() << "an emoji was accepted under GBK";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("U+1F3C3"));
+    }
+    EXPECT_THROW(editor.checkName(gbk), Error);
+    EXPECT_EQ(run->job().name(), "Run");
+    EXPECT_TRUE(editor.hasPendingEdits());
+
+    editor.name = "Run \xE8\xB7\x91";
+    EXPECT_NO_THROW(editor.checkName(gbk));
+    EXPECT_EQ(editor.storePendingEdits(gbk), run);
+    EXPECT_EQ(run->job().name(), "Run \xE8\xB7\x91");
+}
+
+// The save of the jobs writes what the editors hold into the shown job; a name that cannot
+// be written is said after the file is written, and stays in the editors.
+TEST(JobsWorkspaceSave, TheEditorsPendingEditsAreSavedOrReported) {
+    testing::TempFolder folder;
+    std::filesystem::create_directories(folder / "dat");
+    testing::writeBytes(folder.path() / dataPaths::jobs,
+                        testing::jobsXml(job("Walk") + job("Read")));
+    testing::writeBytes(folder.path() / dataPaths::done, "");
+    Workspace workspace(folder.path());
+    workspace.settings().codePage = "GBK";
+    workspace.applyCodePage();
+    workspace.loadJobTree({2024, 5, 1, 10, 0, 0});
+    JobTreeEditor& editor = workspace.jobTreeEditor();
+    std::vector<std::string> written;
+    editor.setStoreListener([&](JobNode* node) { written.push_back(node->caption()); });
+
+    editor.showJob(workspace.jobTree().topLevel(0));
+    editor.comments = "after dinner";
+    EXPECT_TRUE(workspace.saveJobs());
+    EXPECT_THAT(readBytes(folder.path() / dataPaths::jobs),
+                ::testing::ContainsRegex("<Job name=\"Walk\"[^>]* comments=\"after dinner\""));
+    EXPECT_EQ(written, std::vector<std::string>{"Walk"});
+
+    editor.showJob(workspace.jobTree().topLevel(1));
+    editor.name = "Read \xF0\x9F\x93\x96";
+    editor.comments = "chapter 3";
+    EXPECT_THROW(workspace.saveJobs(), Error);
+    EXPECT_THAT(readBytes(folder.path() / dataPaths::jobs),
+                ::testing::ContainsRegex("<Job name=\"Walk\"[^>]* comments=\"after dinner\""));
+    EXPECT_EQ(workspace.jobTree().topLevel(1)->job().name(), "Read");
+    EXPECT_TRUE(editor.hasPendingEdits());
 }
 
 // Entering the page keeps the selected place by its exact name; a load selects the first.

@@ -2,6 +2,8 @@
 #include "core/places/places_document.h"
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
+#include "core/shell/data_paths.h"
+#include "core/shell/workspace.h"
 #include "places_text.h"
 #include "temp_dir.h"
 
@@ -280,6 +282,127 @@ TEST_F(PlacesEditorTest, LastPlaceCannotBeDeletedWhateverTheTarget) {
     }
     EXPECT_THAT(editor.included(), ElementsAre("Only"));
     EXPECT_EQ(document.root().count(), 1u);
+}
+
+// ---- edits are never dropped without a word
+
+// Edits of a place without a name have nowhere to go: choosing another place says so and
+// keeps them, and a name given afterwards stores them.
+TEST_F(PlacesEditorTest, NamelessEditsAreKeptAndTheUserIsTold) {
+    click(std::nullopt);
+    editor.setField(PlacesEditor::fieldIndex(1, 0), 7);
+    try {
+        editor.showSelectedPlace(1);
+        FAIL() << "the edit was dropped without a word";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), PlacesEditor::unnamedEdits);
+    }
+    EXPECT_TRUE(editor.modified());
+    EXPECT_TRUE(editor.pendingEditsRefused());
+    EXPECT_EQ(editor.name(), "") << "no place was shown over the edit";
+    EXPECT_EQ(editor.field(0), 7);
+
+    editor.setName("Kiosk");
+    EXPECT_FALSE(editor.pendingEditsRefused());
+    click(1);
+    EXPECT_THAT(list.captions(), ElementsAre("Shop", "Market", "Home", "Kiosk"));
+    EXPECT_EQ(mondayOpenHour(3), 7);
+}
+
+// The refusal says that choosing again discards the edit; any change since asks again.
+TEST_F(PlacesEditorTest, ChoosingAgainAfterTheRefusalDiscardsTheNamelessEdit) {
+    click(0);
+    editor.setName("");
+    editor.setComment("no name now");
+    EXPECT_THROW(editor.showSelectedPlace(1), Error);
+    editor.setField(0, 5);
+    EXPECT_THROW(editor.showSelectedPlace(1), Error) << "changed since the refusal";
+    click(1);
+    EXPECT_EQ(editor.name(), "Market");
+    EXPECT_EQ(editor.comment(), "square");
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Market", "Home"));
+    EXPECT_EQ(document.root().place(0).comments(), "corner");
+}
+
+// A place selected with the arrow keys is not shown; deleting it rebuilds the list, which
+// used to clear the flag and with it the edits of the place the editor shows.
+TEST_F(PlacesEditorTest, DeleteStoresTheEditsOfTheShownPlaceFirst) {
+    click(0);
+    editor.setComment("moved to the station");
+    editor.setField(PlacesEditor::fieldIndex(6, 2), 14);
+    editor.deleteSelected(1, std::nullopt);
+
+    EXPECT_THAT(list.captions(), ElementsAre("Home", "Shop"));
+    const XmlPlace shop = document.root().place(1);
+    EXPECT_EQ(shop.name(), "Shop");
+    EXPECT_EQ(shop.comments(), "moved to the station");
+    EXPECT_EQ(shop.open()[5].closeHour(), 14);
+    EXPECT_FALSE(editor.modified());
+}
+
+TEST_F(PlacesEditorTest, StorePendingEditsStoresOnlyWhatChangedAndTellsTheListener) {
+    int stored = 0;
+    editor.setStoreListener([&] { ++stored; });
+    click(1);
+    EXPECT_FALSE(editor.storePendingEdits());
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Market", "Home")) << "nothing rewritten";
+    editor.setComment("covered");
+    EXPECT_TRUE(editor.storePendingEdits());
+    EXPECT_EQ(list[1].note, "covered");
+    EXPECT_EQ(stored, 1);
+    EXPECT_FALSE(editor.modified());
+}
+
+// The save of the places stores what the editor holds, as the main window's save runs it.
+class PlacesWorkspaceSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "dat");
+        auto shop = everyDay("Shop", shopHours);
+        shop.comments = "corner";
+        test::writeBytes(dir.path() / dataPaths::places,
+                         placesXml({shop, everyDay("Market", marketHours)}));
+        workspace.loadPlaces();
+    }
+    std::string saved() { return test::readBytes(dir.path() / dataPaths::places); }
+
+    test::TempDir dir;
+    Workspace workspace{dir.path()};
+    PlacesEditor& editor = workspace.placesEditor();
+};
+
+TEST_F(PlacesWorkspaceSave, TheEditorsPendingEditsAreSaved) {
+    editor.showSelectedPlace(0);
+    editor.clearModified();
+    editor.setComment("late on Wednesdays");
+    editor.setField(PlacesEditor::fieldIndex(3, 2), 20);
+    workspace.savePlaces();
+
+    EXPECT_THAT(saved(), HasSubstr("<Place Name=\"Shop\" Comments=\"late on Wednesdays\">"));
+    EXPECT_THAT(saved(), HasSubstr("<Open Day=\"3\" OpenHour=\"9\" OpenMinute=\"0\" "
+                                   "CloseHour=\"20\" CloseMinute=\"0\"/>"));
+    EXPECT_FALSE(editor.modified());
+}
+
+// A nameless edit cannot be stored: the file is written all the same, then the save says so,
+// and the edit is still in the editor.
+TEST_F(PlacesWorkspaceSave, ANamelessEditIsReportedAfterTheFileIsWritten) {
+    editor.showSelectedPlace(1);
+    editor.clearModified();
+    editor.setComment("by the river");
+    editor.showSelectedPlace(0); // stores Market's note
+    editor.clearModified();
+    editor.setName(" ");
+    editor.setComment("renamed?");
+    try {
+        workspace.savePlaces();
+        FAIL() << "the nameless edit was dropped without a word";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), PlacesEditor::unnamedEdits);
+    }
+    EXPECT_THAT(saved(), HasSubstr("Comments=\"by the river\""));
+    EXPECT_TRUE(editor.modified());
+    EXPECT_EQ(editor.comment(), "renamed?");
 }
 
 } // namespace
