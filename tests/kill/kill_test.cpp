@@ -1,5 +1,7 @@
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
-// day close, the places save, the jobs save and the commit of finished jobs, the anniversaries
+// day close, now and then failing as on a full disk while the commits go on after it, the
+// places save, the jobs save and the commit of finished jobs, now and then with its first or
+// its last save failing as on a full disk, the anniversaries
 // save, the sayings index, the diary pages, an appointment added to the appointments database
 // and their iCalendar export) while this program kills it with SIGKILL at random moments. After
 // every kill it does what a start does (the trivia load, the job tree's load and commit, the day
@@ -26,6 +28,7 @@
 #include "core/text/line_file.h"
 #include "core/trivia/day_log.h"
 #include "core/trivia/trivia_list.h"
+#include "support/file_size_limit.h"
 
 #include <chrono>
 #include <csignal>
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,6 +46,7 @@
 
 namespace fs = std::filesystem;
 using namespace kelvaro;
+using kelvaro::testing::FileSizeLimit;
 
 namespace {
 
@@ -102,8 +107,18 @@ LocalDateTime momentOf(long iteration) {
         trivia.setTicked(1, true);
         trivia.commitTrivia(paths.done(), momentOf(i), codePage);
 
-        if (i % 3 == 0)
+        if (i % 6 == 0) {
+            // The disk is full when the day log is to be replaced; the program goes on, and
+            // the commits that follow append to the day log the close left half done.
+            std::optional<FileSizeLimit> full;
+            try {
+                closeDay(paths.done(), paths.allDone(), momentOf(i), codePage,
+                         [&] { full.emplace(4); });
+            } catch (const Error&) {
+            }
+        } else if (i % 3 == 0) {
             closeDay(paths.done(), paths.allDone(), momentOf(i), codePage);
+        }
 
         PlacesDocument places(paths.places());
         places.load();
@@ -122,7 +137,27 @@ LocalDateTime momentOf(long iteration) {
             jobs.save();
             JobTree tree;
             JobTreeEditor editor;
-            loadJobTree(jobs, tree, editor, {}, JobCommitTarget{paths.done(), momentOf(i), codePage});
+            // Now and then the disk is full when the commit saves the jobs file, before its
+            // first append or after its last; the program goes on (the next Refresh, or the next
+            // loop after the document was dropped as a kill would).
+            const JobCommitStep fullAt =
+                i % 4 == 1 ? JobCommitStep::MarkJobs : JobCommitStep::SaveJobs;
+            std::optional<FileSizeLimit> full;
+            JobCommitTarget target{paths.done(), momentOf(i), codePage, {}, paths.allDone()};
+            if (i % 4 == 1 || i % 4 == 3)
+                target.probe = [&](JobCommitStep step, std::size_t) {
+                    if (step == fullAt)
+                        full.emplace(64);
+                };
+            try {
+                loadJobTree(jobs, tree, editor, {}, target);
+            } catch (const Error&) {
+                full.reset();
+                if (i % 4 == 1)
+                    loadJobTree(
+                        jobs, tree, editor, {},
+                        JobCommitTarget{paths.done(), momentOf(i), codePage, {}, paths.allDone()});
+            }
         }
 
         AnniversaryList anniversaries;
@@ -209,8 +244,10 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
     JobsDocument jobs(paths.jobs());
     JobTree tree;
     JobTreeEditor editor;
-    loadJobTree(jobs, tree, editor, {},
-                JobCommitTarget{paths.done(), LocalDateTime{2024, 3, 31, 8, 0, 0}, codePage});
+    loadJobTree(
+        jobs, tree, editor, {},
+        JobCommitTarget{
+            paths.done(), LocalDateTime{2024, 3, 31, 8, 0, 0}, codePage, {}, paths.allDone()});
     closeDay(paths.done(), paths.allDone(), LocalDateTime{2024, 4, 1, 8, 0, 0}, codePage);
 
     if (!readLines(paths.done(), codePage).empty())

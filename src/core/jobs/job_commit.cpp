@@ -2,9 +2,12 @@
 
 #include "core/error.h"
 #include "core/jobs/jobs_document.h"
+#include "core/text/commit_journal.h"
 #include "core/text/file_io.h"
 #include "core/trivia/day_log.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,50 +38,57 @@ void collectFinished(const XmlJob& job, std::vector<XmlJob>& finished) {
         collectFinished(*it, finished);
 }
 
-std::vector<std::string_view> wholeLines(const FileTail& tail) {
-    std::string_view bytes = tail.bytes;
-    std::vector<std::string_view> lines;
-    if (!tail.wholeFile) {
-        // The first bytes may be the rest of a line that began before the tail.
-        const auto end = bytes.find_first_of("\r\n");
-        if (end == std::string_view::npos)
-            return lines;
-        bytes.remove_prefix(end);
-    }
+// The record lines of a log, as bytes without their endings.
+void forEachLine(std::string_view bytes, const std::function<void(std::string_view)>& visit) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' || bytes[i] == '\n') {
             if (i > start)
-                lines.push_back(bytes.substr(start, i - start));
+                visit(bytes.substr(start, i - start));
             start = i + 1;
         }
     }
-    return lines;
+    if (start < bytes.size())
+        visit(bytes.substr(start));
 }
 
-// How many of the resumed records, from the first, the last lines of the day log already
-// are: an interrupted commit appended a leading run of them, in this order, and nothing was
-// appended after it before this commit.
-std::size_t countAlreadyLogged(const fs::path& dayLog,
-                               const std::vector<const PendingJob*>& resumed) {
+// How many of the resumed records, from the first, some log already holds: an interrupted
+// commit appended them before it was cut. A record carries the moment of its commit, so its
+// line is found wherever it went since: further down the day log, behind records appended
+// after it, or in the archive, where a day close moved it. Of equal lines (one name ticked
+// twice and logged in one second), as many count as logged as the logs hold.
+std::vector<bool> findAlreadyLogged(const std::vector<fs::path>& logs,
+                                    const std::vector<const PendingJob*>& resumed) {
+    std::vector<bool> logged(resumed.size(), false);
     if (resumed.empty())
-        return 0;
-    std::size_t size = 1;
+        return logged;
+    std::map<std::string, std::size_t, std::less<>> wanted;
     for (const PendingJob* job : resumed)
-        size += job->bytes.size() + 2; // a CR LF may have been put before the block
-    const FileTail tail = readFileTail(dayLog, size);
-    const std::vector<std::string_view> lines = wholeLines(tail);
-    for (std::size_t k = std::min(resumed.size(), lines.size()); k > 0; --k) {
-        bool match = true;
-        for (std::size_t i = 0; i < k && match; ++i) {
-            std::string_view expected = resumed[i]->bytes;
-            expected.remove_suffix(2);
-            match = lines[lines.size() - k + i] == expected;
-        }
-        if (match)
-            return k;
+        ++wanted[job->bytes.substr(0, job->bytes.size() - 2)];
+    std::map<std::string, std::size_t, std::less<>> found;
+    std::size_t missing = resumed.size();
+    for (const fs::path& log : logs) {
+        std::error_code error;
+        if (missing == 0 || log.empty() || !fs::exists(log, error))
+            continue;
+        forEachLine(readFileBytes(log), [&](std::string_view line) {
+            const auto it = wanted.find(line);
+            if (it == wanted.end() || it->second == 0)
+                return;
+            --it->second;
+            --missing;
+            ++found[it->first];
+        });
     }
-    return 0;
+    for (std::size_t i = 0; i < resumed.size(); ++i) {
+        const std::string_view line(resumed[i]->bytes.data(), resumed[i]->bytes.size() - 2);
+        const auto it = found.find(line);
+        if (it != found.end() && it->second > 0) {
+            --it->second;
+            logged[i] = true;
+        }
+    }
+    return logged;
 }
 
 void step(const JobCommitProbe& probe, JobCommitStep which, std::size_t index) {
@@ -90,7 +100,7 @@ void step(const JobCommitProbe& probe, JobCommitStep which, std::size_t index) {
 
 JobCommitResult commitDoneJobs(JobsDocument& document, const fs::path& dayLog,
                                const LocalDateTime& now, const CodePage& codePage,
-                               const JobCommitProbe& probe) {
+                               const JobCommitProbe& probe, const fs::path& archive) {
     JobCommitResult result;
     const XmlTovinJobs root = document.root();
     if (root.isNull() || !document.canSave())
@@ -106,43 +116,49 @@ JobCommitResult commitDoneJobs(JobsDocument& document, const fs::path& dayLog,
     std::error_code missing;
     if (!fs::exists(dayLog, missing))
         throw fileNotFound(dayLog);
+    // A day close that was cut would write its copy of the day log over these records.
+    resumeCommit(dayLog);
 
-    // Every record is made, and encoded, before anything is written; a name the code page
-    // cannot hold stops the commit at that job.
+    // Every record is made, and encoded, before anything is written. A job whose name the
+    // code page cannot hold is opened again, so the user sees it and can rename it; the
+    // others are logged all the same.
     std::vector<PendingJob> pending;
-    std::optional<Error> unencodable;
-    bool marked = false;
+    std::vector<std::string> refused;
     for (const XmlJob& job : finished) {
-        PendingJob entry{job, job.element().attribute(commitRecordAttribute), {}, false};
+        // Asked first: reading a missing attribute would add it to the file.
+        const bool hasMark = job.element().hasAttribute(commitRecordAttribute);
+        PendingJob entry{
+            job, hasMark ? job.element().attribute(commitRecordAttribute) : "", {}, false};
         entry.resumed = !entry.record.empty();
         if (!entry.resumed)
             entry.record = formatDayRecord(kJobMarker, now, job.name());
         try {
             entry.bytes = codePage.encode(entry.record) + "\r\n";
         } catch (const Error& e) {
-            unencodable = e;
-            break;
+            if (entry.resumed)
+                job.element().setAttribute(commitRecordAttribute, "");
+            job.setDone("False");
+            refused.push_back("\"" + job.name() + "\": " + e.what());
+            continue;
         }
-        if (!entry.resumed) {
+        if (!entry.resumed)
             job.element().setAttribute(commitRecordAttribute, entry.record);
-            marked = true;
-        }
         pending.push_back(std::move(entry));
     }
 
-    if (marked) {
-        step(probe, JobCommitStep::MarkJobs, 0);
-        document.save();
-    }
+    // The marks reach the disk before the first append, also those that an earlier commit
+    // set and could not save: a record is only ever appended for a job whose file says so.
+    step(probe, JobCommitStep::MarkJobs, 0);
+    document.save();
 
     std::vector<const PendingJob*> resumed;
     for (const PendingJob& entry : pending)
         if (entry.resumed)
             resumed.push_back(&entry);
     std::optional<Error> failure;
-    std::size_t logged = 0;
+    std::vector<bool> logged;
     try {
-        logged = countAlreadyLogged(dayLog, resumed);
+        logged = findAlreadyLogged({dayLog, archive}, resumed);
     } catch (const Error& e) {
         failure = e;
     }
@@ -152,7 +168,7 @@ JobCommitResult commitDoneJobs(JobsDocument& document, const fs::path& dayLog,
     try {
         for (; !failure && index < pending.size(); ++index) {
             const PendingJob& entry = pending[index];
-            if (entry.resumed && resumedSeen++ < logged) {
+            if (entry.resumed && logged[resumedSeen++]) {
                 ++result.alreadyLogged;
             } else {
                 step(probe, JobCommitStep::AppendRecord, index);
@@ -172,15 +188,29 @@ JobCommitResult commitDoneJobs(JobsDocument& document, const fs::path& dayLog,
         // moment it runs at.
         for (std::size_t i = index; i < pending.size(); ++i)
             pending[i].job.element().setAttribute(commitRecordAttribute, "");
-        if (result.logged + result.alreadyLogged > 0 || marked)
+        try {
             document.save();
+        } catch (const Error&) {
+            // The first failure is the one to tell; the document stays to be saved, and
+            // marks left on the disk are checked against the logs by the next commit.
+        }
         throw *failure;
     }
 
     step(probe, JobCommitStep::SaveJobs, 0);
     document.save();
-    if (unencodable)
-        throw *unencodable;
+    if (!refused.empty()) {
+        const bool one = refused.size() == 1;
+        std::string text = one ? "A finished job cannot be written to \""
+                               : "Finished jobs cannot be written to \"";
+        text += dayLog.string() +
+                (one ? "\", so it is open again in \"" : "\", so they are open again in \"");
+        text += document.path().string() +
+                (one ? "\": rename it and tick it again." : "\": rename them and tick them again.");
+        for (const std::string& line : refused)
+            text += "\n" + line;
+        throw Error(text);
+    }
     return result;
 }
 

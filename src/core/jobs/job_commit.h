@@ -38,13 +38,20 @@ struct JobCommitResult {
 // and after the last (without the committed jobs), so a kill at any moment leaves every
 // finished job logged exactly once.
 //
-// A record that cannot be appended (a missing day log: fileNotFound) or whose job name
-// the code page cannot hold stops the commit there: the jobs logged before it are gone from
-// the document and the file, it and the later ones stay finished and are committed by a later
-// load. Without anywhere to save the jobs file (it failed to load and so did its side file)
-// nothing is committed.
+// A cut day close is finished before the first append. The marks are saved before the first
+// append, and a marked job is logged only when neither the day log nor the archive (where a
+// day close may have moved its record since) holds its record.
+//
+// A record that cannot be appended (a missing day log: fileNotFound, a full disk) stops the
+// commit there: the jobs logged before it are gone from the document and the file, it and the
+// later ones stay finished and are committed by a later load. A job whose name the code page
+// cannot hold is not logged but opened again (done "False"), so it shows and can be renamed;
+// every other job is committed, and then one Error names those jobs and both files. Without
+// anywhere to save the jobs file (it failed to load and so did its side file) nothing is
+// committed.
 JobCommitResult commitDoneJobs(JobsDocument& document, const std::filesystem::path& dayLog,
                                const LocalDateTime& now, const CodePage& codePage,
-                               const JobCommitProbe& probe = {});
+                               const JobCommitProbe& probe = {},
+                               const std::filesystem::path& archive = {});
 
 } // namespace kelvaro

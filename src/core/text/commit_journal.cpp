@@ -15,13 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMagic = "kelvaro commit 1\n";
+// Version 1 did not keep the list as it was; its journals are still finished as they were.
+constexpr std::string_view kMagicV1 = "kelvaro commit 1\n";
+constexpr std::string_view kMagic = "kelvaro commit 2\n";
 
 struct Journal {
     std::string log;              // the log's file name, in the list's folder
     std::uintmax_t logLength = 0; // the log's length before the append
     std::string block;
     std::string listBytes;
+    // The list as the commit found it. Lines appended to the list after the commit began
+    // (a day close's list is itself a log) are told apart by it and kept. Absent in version 1.
+    std::optional<std::string> listBefore;
 };
 
 void appendNumberLine(std::string& out, std::uintmax_t value) {
@@ -43,35 +48,48 @@ std::optional<std::uintmax_t> takeNumberLine(std::string_view& text) {
     return value;
 }
 
+// Without the list as it was (it was no file when the commit began), the journal is written
+// as version 1, and its list is written whole when the commit is finished.
 std::string serialise(const Journal& journal) {
-    std::string out(kMagic);
+    std::string out(journal.listBefore ? kMagic : kMagicV1);
     appendNumberLine(out, journal.logLength);
     appendNumberLine(out, journal.log.size());
     appendNumberLine(out, journal.block.size());
     appendNumberLine(out, journal.listBytes.size());
+    if (journal.listBefore)
+        appendNumberLine(out, journal.listBefore->size());
     out += journal.log;
     out += journal.block;
     out += journal.listBytes;
+    if (journal.listBefore)
+        out += *journal.listBefore;
     return out;
 }
 
 std::optional<Journal> parse(std::string_view text) {
-    if (!text.starts_with(kMagic))
+    static_assert(kMagic.size() == kMagicV1.size());
+    const bool withListBefore = text.starts_with(kMagic);
+    if (!withListBefore && !text.starts_with(kMagicV1))
         return std::nullopt;
     text.remove_prefix(kMagic.size());
     const auto logLength = takeNumberLine(text);
     const auto pathSize = takeNumberLine(text);
     const auto blockSize = takeNumberLine(text);
     const auto listSize = takeNumberLine(text);
-    if (!logLength || !pathSize || !blockSize || !listSize || *pathSize == 0 ||
+    const auto beforeSize =
+        withListBefore ? takeNumberLine(text) : std::optional<std::uintmax_t>(0);
+    if (!logLength || !pathSize || !blockSize || !listSize || !beforeSize || *pathSize == 0 ||
         *pathSize > text.size() || *blockSize > text.size() - *pathSize ||
-        *listSize != text.size() - *pathSize - *blockSize)
+        *listSize > text.size() - *pathSize - *blockSize ||
+        *beforeSize != text.size() - *pathSize - *blockSize - *listSize)
         return std::nullopt;
     Journal journal;
     journal.log = text.substr(0, *pathSize);
     journal.logLength = *logLength;
     journal.block = text.substr(*pathSize, *blockSize);
-    journal.listBytes = text.substr(*pathSize + *blockSize);
+    journal.listBytes = text.substr(*pathSize + *blockSize, *listSize);
+    if (withListBefore)
+        journal.listBefore = text.substr(*pathSize + *blockSize + *listSize);
     // A name, never a path: whatever the journal holds, only a file beside it is written.
     if (journal.log.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
         journal.log == "." || journal.log == "..")
@@ -102,10 +120,39 @@ void removeJournal(const fs::path& journal) {
     fs::remove(journal, ignored);
 }
 
+// What the list holds once the commit is finished, or nothing when the list is to be kept as
+// it is. The list may have been appended to since the commit began (a day close's list is the
+// day log, and a commit of its own may have appended to it before this resume): whatever
+// follows the list as it was is kept after the commit's list. A list already replaced, and
+// perhaps appended to since, is kept; so is a list changed in any other way, since nothing
+// in it may be dropped.
+std::optional<std::string> finishedList(const fs::path& list, const Journal& journal) {
+    std::error_code error;
+    if (!journal.listBefore || !fs::exists(list, error))
+        return journal.listBytes;
+    const std::string current = readFileBytes(list);
+    if (current == journal.listBytes)
+        return std::nullopt;
+    if (!current.starts_with(*journal.listBefore))
+        return std::nullopt;
+    std::string_view later = std::string_view(current).substr(journal.listBefore->size());
+    // An append after a last line without its ending began with one of its own.
+    if (!journal.listBefore->empty() && journal.listBefore->back() != '\n' &&
+        journal.listBefore->back() != '\r') {
+        if (later.starts_with("\r\n"))
+            later.remove_prefix(2);
+        else if (later.starts_with('\n') || later.starts_with('\r'))
+            later.remove_prefix(1);
+    }
+    return journal.listBytes + std::string(later);
+}
+
 // Appends the part of the block that the log does not hold yet. The log ends with a prefix
 // of the block when an earlier append was killed inside its write.
 void finishAppend(const fs::path& folder, const Journal& journal) {
     const fs::path log = folder / journal.log;
+    // The log's own commit, if one was cut, is finished before anything goes into the log.
+    resumeCommit(log);
     const auto length = lengthOf(log);
     if (!length || *length < journal.logLength)
         return; // the log was replaced since: nothing of ours to complete
@@ -133,12 +180,18 @@ void commitAppendThenReplace(const fs::path& log, std::string_view block, const 
                              std::string_view listBytes, const std::function<void()>& logged) {
     if (log.parent_path() != list.parent_path() || !log.has_filename())
         throw Error("A commit's log must lie beside its list");
+    // A cut commit whose list is this log (a day close's) is finished first: its list would
+    // otherwise be written over what this commit appends.
+    resumeCommit(log);
     const auto length = lengthOf(log);
     if (!length)
         throw fileNotFound(log);
     const fs::path journalPath = commitJournalOf(list);
+    std::error_code error;
     Journal journal{log.filename().string(), *length, startOnNewLine(log, *length, block),
-                    std::string(listBytes)};
+                    std::string(listBytes),
+                    fs::is_regular_file(list, error) ? std::optional(readFileBytes(list))
+                                                     : std::nullopt};
     writeFileAtomic(journalPath, serialise(journal));
     try {
         if (!journal.block.empty())
@@ -163,7 +216,8 @@ bool resumeCommit(const fs::path& list) {
     if (!journal)
         throw Error("The unfinished commit \"" + journalPath.string() + "\" cannot be read");
     finishAppend(list.parent_path(), *journal);
-    writeFileAtomic(list, journal->listBytes);
+    if (const auto bytes = finishedList(list, *journal))
+        writeFileAtomic(list, *bytes);
     removeJournal(journalPath);
     return true;
 }

@@ -13,6 +13,10 @@ namespace kelvaro {
 // Whoever finds a journal finishes that commit before touching either file: the part of
 // the block that is not in the log yet is appended (never the whole block again), and the
 // list is written. Both steps are idempotent, so a resume may itself be interrupted.
+// The journal also keeps the list as the commit found it: when the list is itself a log (the
+// day close replaces the day log), whatever was appended to it since is kept behind the new
+// list, and a list already replaced is left as it is. And before anything is appended to a
+// log, a cut commit whose list that log is gets finished, so it cannot write over the append.
 
 // "<list>.commit": the journal of commits that replace `list`.
 std::filesystem::path commitJournalOf(const std::filesystem::path& list);

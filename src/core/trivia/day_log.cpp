@@ -203,8 +203,8 @@ LocalDateTime recordDate(std::string_view line) {
         while (shown < line.size() && shown > 0 &&
                (static_cast<unsigned char>(line[shown]) & 0xC0) == 0x80)
             --shown; // never inside a UTF-8 character
-        throw Error("'" + std::string(line.substr(0, shown)) +
-                    (shown < line.size() ? "..." : "") + "' is not a record of a date and time");
+        throw Error("'" + std::string(line.substr(0, shown)) + (shown < line.size() ? "..." : "") +
+                    "' is not a record of a date and time");
     }
     if (!moment)
         throw Error("'" + std::string(text) + "' is not a valid date and time");
@@ -243,7 +243,7 @@ void appendDayRecords(const fs::path& current, const std::vector<std::string>& r
 }
 
 CloseDayResult closeDay(const fs::path& current, const fs::path& archive, const LocalDateTime& now,
-                        const CodePage& codePage) {
+                        const CodePage& codePage, const std::function<void()>& movedOut) {
     // A run killed inside its append left a journal: it is finished first, so the records
     // it had begun to move are in the archive once, and only then is the current file read.
     resumeCommit(current);
@@ -293,7 +293,7 @@ CloseDayResult closeDay(const fs::path& current, const fs::path& archive, const 
     // Archive first, under a journal: a run cut off inside the append or before the
     // replacement is finished by the next one; the other order could lose the records.
     commitAppendThenReplace(archive, encodeLinesFor(archive, moved, codePage), current,
-                            encodeLinesFor(current, kept, codePage));
+                            encodeLinesFor(current, kept, codePage), movedOut);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,10 @@ struct CloseDayResult {
 // commitAppendThenReplace): a run that died inside or between the two is finished by the
 // next one, whose records then stand in the archive exactly once. Records found at the
 // archive's end without a journal (an older run's) are not appended again either.
+// `movedOut` runs once the moved records are in the archive, before the current file is
+// replaced (tests stop the run there).
 CloseDayResult closeDay(const std::filesystem::path& current, const std::filesystem::path& archive,
-                        const LocalDateTime& now, const CodePage& codePage);
+                        const LocalDateTime& now, const CodePage& codePage,
+                        const std::function<void()>& movedOut = {});
 
 } // namespace kelvaro

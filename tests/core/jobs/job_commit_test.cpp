@@ -2,6 +2,7 @@
 #include "core/jobs/job_commit.h"
 #include "core/jobs/jobs_document.h"
 #include "jobs_test_files.h"
+#include "support/file_size_limit.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ using testing::readBytes;
 using testing::writeBytes;
 
 const LocalDateTime tenOClock{2024, 5, 1, 10, 0, 0};
+
+struct Killed {};
 const CodePage utf8("UTF-8");
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -81,30 +84,131 @@ TEST(CommitDoneJobs, AMissingDayLogStopsBeforeTheFirstJob) {
     EXPECT_EQ(readBytes(files.dayLog), "@2024-05-01/10:00:00/B\r\n@2024-05-01/10:00:00/A\r\n");
 }
 
-// A record that cannot be written stops the commit at its job: the jobs logged before it
-// are gone, it and the later ones stay finished, and nothing is logged twice afterwards.
-TEST(CommitDoneJobs, ARecordThatCannotBeWrittenStopsTheCommitAtItsJob) {
+// A job whose name the day log's code page cannot hold is opened again, shown in the tree and
+// named with both files; every other finished job is logged, now and after the rename.
+TEST(CommitDoneJobs, AJobTheCodePageCannotHoldIsOpenedAgainAndTheOthersAreLogged) {
     JobsFolder files(job("Erste", "done=\"True\"") + job("市场", "done=\"True\"") +
                      job("Last", "done=\"True\""));
     JobsDocument document(files.jobsFile);
     const CodePage latin1("ISO-8859-1");
-    EXPECT_THROW(commitDoneJobs(document, files.dayLog, tenOClock, latin1), Error);
-    EXPECT_EQ(readBytes(files.dayLog), "@2024-05-01/10:00:00/Last\r\n");
-    EXPECT_EQ(documentOutline(document), (std::vector<std::string>{"Erste", "市场"}));
+    try {
+        commitDoneJobs(document, files.dayLog, tenOClock, latin1);
+        FAIL() << "no word of the job left out";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("\"市场\""), std::string::npos) << text;
+        EXPECT_NE(text.find(files.jobsFile.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(files.dayLog.string()), std::string::npos) << text;
+    }
+    EXPECT_EQ(readBytes(files.dayLog),
+              "@2024-05-01/10:00:00/Last\r\n@2024-05-01/10:00:00/Erste\r\n");
+    EXPECT_EQ(documentOutline(document), (std::vector<std::string>{"市场"}));
+    EXPECT_EQ(document.root().job(0).done(), "False");
     JobsDocument onDisk(files.jobsFile);
-    EXPECT_EQ(documentOutline(onDisk), (std::vector<std::string>{"Erste", "市场"}));
+    EXPECT_EQ(documentOutline(onDisk), (std::vector<std::string>{"市场"}));
+    EXPECT_EQ(onDisk.root().job(0).done(), "False");
+    EXPECT_EQ(readBytes(files.jobsFile).find(commitRecordAttribute), std::string::npos);
 
-    // Renamed meanwhile, the rest goes through once each.
-    document.root().job(1).setName("Market");
+    // Renamed and ticked again, it goes through once.
+    document.root().job(0).setName("Market");
+    document.root().job(0).setDone("True");
     commitDoneJobs(document, files.dayLog, {2024, 5, 1, 11, 0, 0}, latin1);
-    EXPECT_EQ(readBytes(files.dayLog), "@2024-05-01/10:00:00/Last\r\n"
-                                       "@2024-05-01/11:00:00/Market\r\n"
-                                       "@2024-05-01/11:00:00/Erste\r\n");
+    EXPECT_EQ(readBytes(files.dayLog), "@2024-05-01/10:00:00/Last\r\n@2024-05-01/10:00:00/Erste\r\n"
+                                       "@2024-05-01/11:00:00/Market\r\n");
 }
+
+// A full disk while the marks are saved: nothing is logged. The retry saves the marks before
+// its first append, so a kill before its last save cannot get the jobs logged twice.
+TEST(CommitDoneJobs, MarksThatFailedToSaveAreOnTheDiskBeforeTheRetryAppends) {
+    JobsFolder files(job("A", "done=\"True\"") + job("B", "done=\"True\""));
+    const std::string before = readBytes(files.jobsFile);
+    {
+        JobsDocument document(files.jobsFile);
+        document.root();
+        {
+            testing::FileSizeLimit full(before.size() + 8);
+            EXPECT_THROW(commitDoneJobs(document, files.dayLog, tenOClock, utf8), Error);
+        }
+        EXPECT_EQ(readBytes(files.dayLog), "");
+        EXPECT_EQ(readBytes(files.jobsFile), before);
+        // Refresh, once there is room again; killed before the last save.
+        EXPECT_THROW(commitDoneJobs(document, files.dayLog, {2024, 5, 1, 10, 1, 0}, utf8,
+                                    [](JobCommitStep step, std::size_t) {
+                                        if (step == JobCommitStep::SaveJobs)
+                                            throw Killed{};
+                                    }),
+                     Killed);
+    }
+    JobsDocument restarted(files.jobsFile);
+    commitDoneJobs(restarted, files.dayLog, {2024, 5, 1, 10, 5, 0}, utf8);
+    const std::string log = readBytes(files.dayLog);
+    EXPECT_EQ(occurrences(log, "/A\r\n"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "/B\r\n"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "@"), 2u) << log;
+    EXPECT_EQ(restarted.root().count(), 0u);
+}
+
+// The last save of a commit fails; records are appended behind its records (a trivia commit),
+// or a day close moves them to the archive; then the program is killed. The next start finds
+// the records where they went and logs nothing twice.
+struct AfterTheLogCase {
+    const char* name;
+    std::string laterRecords; // appended to the day log after the commit's records
+    bool closedSince;         // the day log's records moved to the archive since
+};
+
+class FinalSaveFailed : public ::testing::TestWithParam<AfterTheLogCase> {};
+
+TEST_P(FinalSaveFailed, TheNextStartFindsTheRecordsWhereverTheyWent) {
+    JobsFolder files(job("A", "done=\"True\"") + job("Open", "done=\"False\"") +
+                     job("B", "done=\"True\""));
+    const std::filesystem::path archive = files.folder / "alldone.lst";
+    writeBytes(archive, "#2024-04-30/10:00:00/old\r\n");
+    {
+        JobsDocument document(files.jobsFile);
+        std::optional<testing::FileSizeLimit> full;
+        EXPECT_THROW(commitDoneJobs(
+                         document, files.dayLog, tenOClock, utf8,
+                         [&](JobCommitStep step, std::size_t) {
+                             if (step == JobCommitStep::SaveJobs)
+                                 full.emplace(16);
+                         },
+                         archive),
+                     Error);
+    }
+    std::string log = readBytes(files.dayLog) + GetParam().laterRecords;
+    if (GetParam().closedSince) {
+        writeBytes(archive, readBytes(archive) + log);
+        log.clear();
+    }
+    writeBytes(files.dayLog, log);
+
+    JobsDocument restarted(files.jobsFile);
+    const JobCommitResult result =
+        commitDoneJobs(restarted, files.dayLog, {2024, 5, 2, 9, 0, 0}, utf8, {}, archive);
+    EXPECT_EQ(result.logged, 0u);
+    EXPECT_EQ(result.alreadyLogged, 2u);
+    const std::string both = readBytes(archive) + readBytes(files.dayLog);
+    EXPECT_EQ(occurrences(both, "@2024-05-01/10:00:00/A\r\n"), 1u) << both;
+    EXPECT_EQ(occurrences(both, "@2024-05-01/10:00:00/B\r\n"), 1u) << both;
+    EXPECT_EQ(occurrences(both, "@"), 2u) << both;
+    EXPECT_EQ(documentOutline(restarted), (std::vector<std::string>{"Open"}));
+    JobsDocument onDisk(files.jobsFile);
+    EXPECT_EQ(documentOutline(onDisk), (std::vector<std::string>{"Open"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinalSaveFailed,
+    ::testing::Values(AfterTheLogCase{"NothingAfterTheRecords", "", false},
+                      AfterTheLogCase{"TriviaAppendedAfterThem",
+                                      "#2024-05-01/10:30:00/post the letter\r\n", false},
+                      AfterTheLogCase{"MovedToTheArchiveByADayClose", "", true},
+                      AfterTheLogCase{"TriviaAfterThemAndAllMoved",
+                                      "#2024-05-01/10:30:00/post the letter\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The program killed before any write of a commit: at the next start the commit runs again
 // from the files and every finished job ends up logged exactly once.
-struct Killed {};
 
 struct KillCase {
     const char* name;
