@@ -1,6 +1,5 @@
 #include "ui/calendar/anniversary_page.h"
 
-#include "core/text/encodable.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/text/strings.h"
 #include "ui/calendar/anniversary_model.h"
@@ -11,10 +10,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -136,7 +137,51 @@ AnniversaryPage::AnniversaryPage(AnniversaryList& list, const CodePage& codePage
     connect(anuNameEdit_, &QLineEdit::returnPressed, this, &AnniversaryPage::addAnuBtnClick);
     connect(deleteAnuBtn_, &QPushButton::clicked, this, &AnniversaryPage::deleteAnuBtnClick);
 
+    // What is being entered lives in the list's draft, so that a save finds a name typed and
+    // not added yet.
+    connect(anuNameEdit_, &QLineEdit::textEdited, this, [this] { takeDraft(true); });
+    connect(anuUseSolaris_, &QRadioButton::toggled, this, [this] { takeDraft(false); });
+    connect(anuFromMonthCB_, &QComboBox::currentIndexChanged, this, [this] { takeDraft(false); });
+    connect(anuFromDayCB_, &QComboBox::currentIndexChanged, this, [this] { takeDraft(false); });
+    // A draft a save added is shown, and the reminders follow it. The list may outlive the
+    // page, and the page the list.
+    list_.setDraftListener([page = QPointer<AnniversaryPage>(this)] {
+        if (!page)
+            return;
+        page->refillRows();
+        emit page->anniversariesChanged();
+    });
+    takeDraft(false);
+
     refillRows();
+}
+
+void AnniversaryPage::takeDraft(bool nameTyped) {
+    list_.setDraft(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
+                               anuFromDayCB_->currentIndex() + 1,
+                               anuNameEdit_->text().toStdString()},
+                   nameTyped);
+}
+
+void AnniversaryPage::appendDraft() {
+    model_->append(list_.draft());
+    list_.draftAdded();
+    emit anniversariesChanged();
+}
+
+void AnniversaryPage::hideEvent(QHideEvent* event) {
+    QGroupBox::hideEvent(event);
+    if (!list_.hasPendingDraft())
+        return;
+    try {
+        list_.checkDraft(codePage_);
+        appendDraft();
+    } catch (const std::exception& e) {
+        // Said once the page switch is over, not from inside it; the name stays in its field.
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromUtf8(e.what())] { messages_.showError(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 QString AnniversaryPage::dateText(int month, int day) {
@@ -158,16 +203,14 @@ void AnniversaryPage::addAnuBtnClick() {
 }
 
 void AnniversaryPage::addAnniversary() {
-    const std::string name = anuNameEdit_->text().toStdString();
-    if (trimView(name).empty()) {
-        messages_.showError(QStringLiteral("Name must be non-empty"));
+    takeDraft(false);
+    if (trimView(list_.draft().name).empty()) {
+        messages_.showError(QString::fromUtf8(AnniversaryList::emptyName));
         anuNameEdit_->setFocus();
         return;
     }
-    checkEncodable(name, codePage_);
-    model_->append(AnuListData{anuUseSolaris_->isChecked(), anuFromMonthCB_->currentIndex() + 1,
-                               anuFromDayCB_->currentIndex() + 1, name});
-    emit anniversariesChanged();
+    list_.checkDraft(codePage_);
+    appendDraft();
 }
 
 void AnniversaryPage::deleteAnuBtnClick() {

@@ -44,8 +44,16 @@ public slots:
     void addAnuBtnClick();
     void deleteAnuBtnClick();
 
+protected:
+    // Leaving the page (another page, the window hidden) adds a name typed and not added yet.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void addAnniversary();
+    // The controls into the list's draft; `nameTyped` when the user typed in the name.
+    void takeDraft(bool nameTyped);
+    // Appends the draft through the model and tells the owner.
+    void appendDraft();
 
     AnniversaryList& list_;
     const CodePage& codePage_;

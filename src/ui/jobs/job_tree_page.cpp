@@ -14,8 +14,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -148,6 +150,16 @@ JobTreePage::JobTreePage(Workspace& workspace, MessageService& messages, const C
     layout->addLayout(editors);
     layout->addLayout(buttons);
 
+    // Pending edits written by the editor itself (a save, the page left) reach the tree's
+    // caption and the job list as an Update Selected would. The editor may outlive the page,
+    // and the page the editor.
+    editor_.setStoreListener([page = QPointer<JobTreePage>(this)](JobNode* written) {
+        if (!page)
+            return;
+        page->model_->captionChanged(written);
+        emit page->jobListToRebuild();
+    });
+
     // A page built after the tree was loaded shows it as the load would have.
     tasksEditView_->expandAll();
     refreshEditors();
@@ -174,6 +186,8 @@ void JobTreePage::refreshEditors() {
 }
 
 void JobTreePage::loadJobTree() {
+    // The tree is built anew: edits of a job shown from the old one go into it first.
+    guarded(messages_, [this] { editor_.storePendingEdits(workspace_.codePage()); });
     refreshAfter([this] { model_->reload([this] { workspace_.loadJobTree(clock_.now()); }); },
                  [this] {
                      tasksEditView_->expandAll();
@@ -187,6 +201,13 @@ void JobTreePage::settingJobsClick() {
 }
 
 void JobTreePage::tasksEditViewClick() {
+    // Edits of the job shown so far are written before another job fills the editors; when
+    // they cannot be, the user stays on that job with them.
+    if (!guarded(messages_, [this] { editor_.storePendingEdits(workspace_.codePage()); })) {
+        if (JobNode* shown = editor_.shownJob())
+            tasksEditView_->selectNode(shown);
+        return;
+    }
     guarded(messages_, [&] {
         // A value that cannot be shown stops the filling at its slider; what was filled
         // before it is shown all the same.
@@ -200,6 +221,7 @@ void JobTreePage::tasksAddBtnClick() {
         // The views hear only of a job that is really added.
         if (editor_.name.empty())
             return;
+        editor_.checkName(workspace_.codePage());
         model_->topLevelAppended(
             [this] { return editor_.addJob(workspace_.jobsDocument(), workspace_.jobTree()); });
         refreshEditors();
@@ -210,10 +232,12 @@ void JobTreePage::tasksAddBtnClick() {
 void JobTreePage::tasksChangeBtnClick() {
     guarded(messages_, [&] {
         JobNode* selected = tasksEditView_->selectedNode();
-        if (!editor_.updateSelected(selected)) {
+        if (!selected) {
             messages_.showInformation(QString::fromUtf8(JobTreeEditor::noJobToModify));
             return;
         }
+        editor_.checkName(workspace_.codePage());
+        editor_.updateSelected(selected);
         model_->captionChanged(selected);
         emit jobListToRebuild();
     });
@@ -230,6 +254,18 @@ void JobTreePage::tasksDelBtnClick() {
                            [&] { editor_.deleteSelected(workspace_.jobTree(), selected); });
         emit jobListToRebuild();
     });
+}
+
+void JobTreePage::hideEvent(QHideEvent* event) {
+    QGroupBox::hideEvent(event);
+    try {
+        editor_.storePendingEdits(workspace_.codePage());
+    } catch (const std::exception& e) {
+        // Said once the page switch is over, not from inside it; the edits stay pending.
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromUtf8(e.what())] { messages_.showError(text); },
+            Qt::QueuedConnection);
+    }
 }
 
 void JobTreePage::taskNameEditKeyPress() {

@@ -48,6 +48,11 @@ public slots:
     void taskCommentsEditKeyPress();
     void tasksEditViewDragDrop(kelvaro::JobNode* target, kelvaro::JobDropZone zone);
 
+protected:
+    // Leaving the page (another page, the window hidden) writes the editors' pending edits
+    // into the job they show.
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     // RebuildJobList, after an add, an update or a delete (a move does not ask for it).
     void jobListToRebuild();

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kelvaro {
@@ -140,6 +142,12 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
     connect(addPlaceBtn_, &QPushButton::clicked, this, &PlacesPage::addPlaceBtnClick);
     connect(placeDelBtn_, &QPushButton::clicked, this, &PlacesPage::placeDelBtnClick);
     connect(placeUpdateBtn_, &QPushButton::clicked, this, &PlacesPage::placeUpdateBtnClick);
+    // A save stores the editor's pending edits too, perhaps as a new row. The editor may
+    // outlive the page, and the page the editor.
+    editor_.setStoreListener([page = QPointer<PlacesPage>(this)] {
+        if (page)
+            page->refresh();
+    });
 
     refresh();
 }
@@ -204,12 +212,27 @@ void PlacesPage::spinEdit1Change() {
     refreshModified();
 }
 
-void PlacesPage::placesEditViewClick() {
-    guarded(messages_, [&] {
-        editor_.showSelectedPlace(selectedRow());
-        editor_.clearModified();
+void PlacesPage::showSelected(bool clearModified) {
+    const std::optional<std::size_t> row = selectedRow();
+    const bool shown = guarded(messages_, [&] {
+        editor_.showSelectedPlace(row);
+        if (clearModified)
+            editor_.clearModified();
     });
+    if (!shown && editor_.pendingEditsRefused()) {
+        placesEditView_->clearSelection();
+        if (shownRow_ && *shownRow_ < list_.size())
+            placesEditView_->selectRow(static_cast<int>(*shownRow_));
+        else
+            placesEditView_->setCurrentIndex({});
+    } else {
+        shownRow_ = row;
+    }
     refresh();
+}
+
+void PlacesPage::placesEditViewClick() {
+    showSelected(true);
 }
 
 void PlacesPage::placesEditViewKeyPress() {
@@ -217,8 +240,7 @@ void PlacesPage::placesEditViewKeyPress() {
 }
 
 void PlacesPage::addPlaceBtnClick() {
-    guarded(messages_, [&] { editor_.showSelectedPlace(selectedRow()); });
-    refresh();
+    showSelected(false);
 }
 
 void PlacesPage::placeDelBtnClick() {
@@ -234,6 +256,7 @@ void PlacesPage::placeDelBtnClick() {
             // The list was rebuilt: no row is selected any more.
             placesEditView_->clearSelection();
             placesEditView_->setCurrentIndex({});
+            shownRow_.reset();
             break;
         case PlacesEditor::DeleteResult::Nothing:
             break;
@@ -257,17 +280,26 @@ void PlacesPage::placesEditViewReleased(bool onRow) {
 }
 
 void PlacesPage::placeNameDragDrop() {
-    guarded(messages_, [&] {
-        editor_.showSelectedPlace(selectedRow());
-        editor_.clearModified();
-    });
-    refresh();
+    showSelected(true);
 }
 
 void PlacesPage::includePlaceListViewDragDrop() {
     // The entry comes from the selected row, which the right-button press selected.
     guarded(messages_, [&] { editor_.dropOnIncluded(selectedRow()); });
     refreshEditor();
+}
+
+void PlacesPage::hideEvent(QHideEvent* event) {
+    QGroupBox::hideEvent(event);
+    try {
+        editor_.storePendingEdits();
+    } catch (const std::exception& e) {
+        // Said once the page switch is over, not from inside it; the edits stay in the editor.
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromUtf8(e.what())] { messages_.showError(text); },
+            Qt::QueuedConnection);
+    }
+    refresh();
 }
 
 void PlacesPage::changeEvent(QEvent* event) {

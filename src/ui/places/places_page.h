@@ -50,8 +50,13 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Leaving the page (another page, the window hidden) stores what the editor holds.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Shows the place of the selected row after storing pending edits; when these cannot be
+    // stored, says so and selects again the row that was shown, so the user stays on them.
+    void showSelected(bool clearModified);
     void refreshList();
     void refreshEditor();
     void refreshModified();
@@ -64,6 +69,8 @@ private:
     PlacesList& list_;
     MessageService& messages_;
     bool refreshing_ = false;
+    // The row whose place the editor was filled from last, while the list keeps its rows.
+    std::optional<std::size_t> shownRow_;
 
     PlacesModel* model_ = nullptr;
     RowListView* placesEditView_ = nullptr;

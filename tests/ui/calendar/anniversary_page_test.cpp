@@ -1,8 +1,8 @@
-#include "support/recording_message_service.h"
 #include "core/calendar/anniversary_list.h"
-#include "core/text/code_page.h"
 #include "core/calendar/reminders.h"
 #include "core/shell/clock.h"
+#include "core/text/code_page.h"
+#include "support/recording_message_service.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/shell/message_service.h"
@@ -170,6 +170,72 @@ private slots:
         QCOMPARE(background(3, 0).color(), QColor(192, 220, 192));
         QCOMPARE(nameEdit->text(), QStringLiteral("  Grandma's birthday "));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // ---- a typed name is never dropped without a word
+
+    // A name typed and not added yet is added, as Add adds it, when the page is left; once
+    // added it is not added again, and a date chosen alone adds nothing.
+    void aTypedNameIsAddedWhenThePageIsLeft() {
+        page_->show();
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        child<QRadioButton>("AnuUseLunar")->setChecked(true);
+        child<QComboBox>("AnuFromMonthCB")->setCurrentIndex(4);
+        child<QComboBox>("AnuFromDayCB")->setCurrentIndex(11);
+        QTest::keyClicks(child<QLineEdit>("AnuNameEdit"), QStringLiteral("Mum"));
+        page_->hide();
+        QVERIFY(messages_.errors.isEmpty());
+        QCOMPARE(list_.size(), 4u);
+        QVERIFY(list_.at(3) == (AnuListData{false, 5, 12, "Mum"}));
+        QCOMPARE(rowTexts(3), (QStringList{"Lunar", " 5/12", "Mum"}));
+        QCOMPARE(changed.count(), 1);
+
+        page_->show();
+        page_->hide();
+        child<QComboBox>("AnuFromDayCB")->setCurrentIndex(12);
+        page_->show();
+        page_->hide();
+        QCOMPARE(list_.size(), 4u);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void aNameAddedWithTheButtonIsNotAddedAgainWhenThePageIsLeft() {
+        page_->show();
+        QTest::keyClicks(child<QLineEdit>("AnuNameEdit"), QStringLiteral("Dad"));
+        QTest::mouseClick(child<QPushButton>("AddAnuBtn"), Qt::LeftButton);
+        page_->hide();
+        QCOMPARE(list_.size(), 4u);
+        QCOMPARE(rowCount(), 4);
+    }
+
+    // A typed name the code page cannot hold is not added when the page is left: the message
+    // names the character, and the name stays in its field.
+    void aTypedNameTheCodePageCannotHoldIsKeptAndSaidWhenThePageIsLeft() {
+        page_->show();
+        auto* nameEdit = child<QLineEdit>("AnuNameEdit");
+        QTest::keyClicks(nameEdit, QStringLiteral("Cake "));
+        // Typed as an input method delivers it: one key event carrying the character.
+        QTest::sendKeyEvent(QTest::Press, nameEdit, Qt::Key_unknown, QStringLiteral("\U0001F382"),
+                            Qt::NoModifier);
+        page_->hide();
+        QTRY_COMPARE(messages_.errors.size(), 1);
+        QVERIFY2(messages_.errors.first().contains(QStringLiteral("U+1F382")),
+                 qPrintable(messages_.errors.first()));
+        QCOMPARE(list_.size(), 3u);
+        QCOMPARE(nameEdit->text(), QStringLiteral("Cake \U0001F382"));
+    }
+
+    // The save adds a typed name too (the page may be shown while it runs): the row is
+    // shown and the reminders are told.
+    void aSaveAddsTheTypedNameAndThePageShowsIt() {
+        page_->show();
+        QSignalSpy changed(page_.get(), &AnniversaryPage::anniversariesChanged);
+        QTest::keyClicks(child<QLineEdit>("AnuNameEdit"), QStringLiteral("Exam"));
+        QVERIFY(list_.addPendingDraft(codePage_));
+        QCOMPARE(rowCount(), 4);
+        QCOMPARE(rowTexts(3), (QStringList{"Solar", " 1/ 1", "Exam"}));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!list_.addPendingDraft(codePage_));
     }
 
     void deleteRemovesTheSelectedRowAndRestripes() {

@@ -2,6 +2,7 @@
 #include "support/main_form_harness.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
+#include "ui/shell/nav_bar.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -97,6 +98,34 @@ private slots:
         QCOMPARE(h.form->lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), QByteArray());
+    }
+
+    // A name typed on Setting Calendar and not added reaches the file with the save, with
+    // the page shown (Save) or left for another page.
+    void aTypedNameReachesTheFile_data() {
+        QTest::addColumn<bool>("pageLeft");
+        QTest::newRow("Save with the page shown") << false;
+        QTest::newRow("another page, then Save") << true;
+    }
+    void aTypedNameReachesTheFile() {
+        QFETCH(bool, pageLeft);
+        QVERIFY(testing::writeFile(anuFile, "S:3-15:Wedding day\r\n"));
+        Harness h;
+        h.form->formCreate();
+        h.form->show();
+        h.form->navBar()->itemClicked(QStringLiteral("SettingAnu"));
+        AnniversaryPage* page = h.form->anniversaryPage();
+        QVERIFY(page->isVisible());
+        page->findChild<QComboBox*>(QStringLiteral("AnuFromMonthCB"))->setCurrentIndex(6);
+        page->findChild<QComboBox*>(QStringLiteral("AnuFromDayCB"))->setCurrentIndex(3);
+        QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("AnuNameEdit")),
+                         QStringLiteral("Moving day"));
+        if (pageLeft)
+            h.form->navBar()->itemClicked(QStringLiteral("Todos"));
+        QVERIFY(h.form->saveAll());
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(testing::readFile(anuFile),
+                 QByteArray("S:3-15:Wedding day\r\nS:7-4:Moving day\r\n"));
     }
 
     void unreadableFileSurvivesTheSave() {

@@ -106,6 +106,11 @@ struct Harness : testing::JobsWorkspace {
     }
 };
 
+// Types text as an input method delivers it: one key event carrying all of it.
+void typeText(QWidget* widget, const QString& text) {
+    QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
 } // namespace
 
 // The Job Tree page: the tree, the editors and the buttons over the core's tree and editor.
@@ -242,6 +247,124 @@ private slots:
         QCOMPARE(job.difficulty(), "1.3");
         QCOMPARE(job.place(), "Home");
         QCOMPARE(rebuilds.count(), 1);
+    }
+
+    // ---- typed edits are never dropped without a word
+
+    // What the user changes in the editors after clicking a job is written into that job
+    // when another job is clicked or the page is left, as Update Selected writes it.
+    void editsOfTheShownJobAreWrittenWhenTheUserMovesOn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another job clicked") << QStringLiteral("click");
+        QTest::newRow("the page left") << QStringLiteral("hide");
+        QTest::newRow("the jobs saved") << QStringLiteral("save");
+        QTest::newRow("the tree loaded again") << QStringLiteral("load");
+    }
+    void editsOfTheShownJobAreWrittenWhenTheUserMovesOn() {
+        QFETCH(QString, way);
+        Harness h;
+        h.click("Lamp");
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        QTest::keyClicks(h.nameEdit(), QStringLiteral(" shade"));
+        h.commentsEdit()->setFocus();
+        QTest::keyClicks(h.commentsEdit(), QStringLiteral("blue"));
+        h.importance()->setValue(12);
+
+        if (way == QLatin1String("click"))
+            h.click("Bike");
+        else if (way == QLatin1String("hide"))
+            h.page->hide();
+        else if (way == QLatin1String("save"))
+            QVERIFY(h.workspace->saveJobs());
+        else
+            h.page->loadJobTree();
+
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp shade,Letter,Bike"));
+        QCOMPARE(h.documentShape(), h.shape());
+        const XmlJob lamp = h.node("Lamp shade")->job();
+        QCOMPARE(lamp.comments(), "blue");
+        QCOMPARE(lamp.importance(), "1.2");
+        QCOMPARE(lamp.place(), "Market");
+        QCOMPARE(h.page->model()->data(h.indexOf("Lamp shade"), Qt::DisplayRole).toString(),
+                 QStringLiteral("Lamp shade"));
+        QVERIFY(rebuilds.count() >= 1);
+        if (way == QLatin1String("click"))
+            QCOMPARE(h.nameEdit()->text(), QStringLiteral("Bike"));
+        if (way == QLatin1String("save"))
+            QVERIFY(h.read(QStringLiteral("dat/JOBS.xml")).contains("name=\"Lamp shade\""));
+    }
+
+    // Clicking around without typing writes nothing, even past a job whose value cannot
+    // be shown.
+    void clicksWithoutEditsWriteNothing() {
+        Harness h;
+        QSignalSpy rebuilds(h.page.get(), &JobTreePage::jobListToRebuild);
+        for (const char* caption : {"Lamp", "Letter", "Hand in", "Bike", "Hand in"})
+            h.click(caption);
+        h.page->hide();
+        QCOMPARE(h.messages.errors.size(), 1); // Letter's importance, when it was shown
+        QCOMPARE(rebuilds.count(), 0);
+        // Written back, these would read as the sliders show them: 0.8, 1.3 and 0.8.
+        const XmlJob handIn = h.node("Hand in")->job();
+        QCOMPARE(handIn.importance(), "0.85");
+        QCOMPARE(handIn.difficulty(), "5");
+        QCOMPARE(h.node("Letter")->job().importance(), "abc");
+        QCOMPARE(handIn.place(), "Nowhere");
+    }
+
+    // A name the day log's code page cannot hold is refused as it is entered, with the
+    // character named; the job keeps its name, the text stays in the box, and a click on
+    // another job keeps the user on this one.
+    void aNameTheCodePageCannotHoldIsRefusedWhenEntered_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Add") << QStringLiteral("add");
+        QTest::newRow("Update Selected") << QStringLiteral("update");
+        QTest::newRow("another job clicked") << QStringLiteral("click");
+        QTest::newRow("the page left") << QStringLiteral("hide");
+    }
+    void aNameTheCodePageCannotHoldIsRefusedWhenEntered() {
+        QFETCH(QString, way);
+        Harness h;
+        h.workspace->settings().codePage = "GBK";
+        h.workspace->applyCodePage();
+        const QString runner = QStringLiteral("Run ") + QString::fromUcs4(U"\U0001F3C3");
+        if (way != QLatin1String("add"))
+            h.click("Lamp");
+        h.nameEdit()->selectAll();
+        typeText(h.nameEdit(), runner);
+
+        if (way == QLatin1String("add")) {
+            h.child<QPushButton>("TasksAddBtn")->click();
+        } else if (way == QLatin1String("update")) {
+            h.child<QPushButton>("TasksChangeBtn")->click();
+        } else if (way == QLatin1String("click")) {
+            h.click("Bike");
+            QCOMPARE(h.tree()->selectedNode(), h.node("Lamp"));
+        } else {
+            h.page->hide();
+        }
+
+        QTRY_COMPARE(h.messages.errors.size(), 1);
+        QVERIFY2(h.messages.errors.first().contains(QStringLiteral("U+1F3C3")),
+                 qPrintable(h.messages.errors.first()));
+        QCOMPARE(h.nameEdit()->text(), runner);
+        QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike"));
+        QCOMPARE(h.documentShape(), h.shape());
+
+        // A name it can hold goes through.
+        h.page->show();
+        h.nameEdit()->selectAll();
+        typeText(h.nameEdit(), QStringLiteral("Run \u8dd1"));
+        if (way == QLatin1String("add")) {
+            h.child<QPushButton>("TasksAddBtn")->click();
+            QCOMPARE(h.shape(),
+                     QStringLiteral("Passport(Fill in,Hand in),Lamp,Letter,Bike,Run \u8dd1"));
+        } else {
+            h.click("Bike");
+            QCOMPARE(h.shape(), QStringLiteral("Passport(Fill in,Hand in),Run \u8dd1,Letter,Bike"));
+        }
+        QCOMPARE(h.messages.errors.size(), 1);
     }
 
     void deleteTakesTheSubtreeAlong() {

@@ -3,12 +3,14 @@
 #include "support/main_form_harness.h"
 #include "ui/jobs/job_list_page.h"
 #include "ui/jobs/job_list_view.h"
+#include "ui/jobs/job_tree_model.h"
 #include "ui/jobs/job_tree_page.h"
+#include "ui/jobs/job_tree_view.h"
 #include "ui/jobs/opening_hours_watch.h"
 #include "ui/shell/nav_bar.h"
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,8 +168,49 @@ private slots:
         QCOMPARE(shown, (QStringList{"Home", "Garage"}));
         QVERIFY(combo->currentText() != QStringLiteral("Market"));
         h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
-        QVERIFY(testing::FreshHome::settings().value(QStringLiteral("General/curPlace")).toString() !=
-                QStringLiteral("Market"));
+        QVERIFY(
+            testing::FreshHome::settings().value(QStringLiteral("General/curPlace")).toString() !=
+            QStringLiteral("Market"));
+    }
+
+    // An edit typed into the editors of a job shown on the Job Tree page reaches the file
+    // whichever way the user goes on, and the job list shows it.
+    void aTypedEditOfAJobReachesTheFile_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the job list, then Save") << QStringLiteral("page");
+        QTest::newRow("Save with the page shown") << QStringLiteral("save");
+        QTest::newRow("Exit with the page shown") << QStringLiteral("exit");
+    }
+    void aTypedEditOfAJobReachesTheFile() {
+        QFETCH(QString, way);
+        Harness h;
+        h.form->formCreate();
+        h.form->show();
+        h.form->navBar()->itemClicked(QStringLiteral("SettingJobs"));
+        JobTreePage* page = h.form->jobTreePage();
+        QVERIFY(page->isVisible());
+        JobTreeView* tree = page->tasksEditView();
+        const QModelIndex apples = page->model()->index(0, 0);
+        QCOMPARE(apples.data().toString(), QStringLiteral("Apples"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(apples).topLeft() + QPoint(24, 4));
+        auto* name = page->findChild<QLineEdit*>(QStringLiteral("TaskNameEdit"));
+        QCOMPARE(name->text(), QStringLiteral("Apples"));
+        QTest::keyClicks(name, QStringLiteral(" and pears"));
+        h.messages.clear();
+
+        if (way == QLatin1String("page")) {
+            h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+            QVERIFY(h.rows().contains(QStringLiteral("Apples and pears")));
+        }
+        if (way == QLatin1String("exit"))
+            h.form->findChild<QAction*>(QStringLiteral("muExit"))->trigger();
+        else
+            h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
+        const QByteArray written = testing::readFile(QStringLiteral("dat/JOBS.xml"));
+        QVERIFY2(written.contains("name=\"Apples and pears\""), written.constData());
+        QVERIFY(written.contains("name=\"Taxes\""));
     }
 
     void theFilteredListFollowsTheOpeningHours() {

@@ -4,6 +4,7 @@
 #include "ui/places/places_page.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/message_service.h"
+#include "ui/shell/nav_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +175,53 @@ private slots:
         h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
         QCOMPARE(readFile(placesPath()), broken);
         QCOMPARE(storedSettings().value("General/curPlace").toString(), QString());
+    }
+
+    // Edits typed on Setting Places reach the file whichever way the user goes on: to another
+    // page and then Save, Save with the page shown, or File > Exit.
+    void typedEditsReachTheFileWhicheverWayTheUserGoesOn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another page, then Save") << QStringLiteral("page");
+        QTest::newRow("Save with the page shown") << QStringLiteral("save");
+        QTest::newRow("Exit with the page shown") << QStringLiteral("exit");
+    }
+    void typedEditsReachTheFileWhicheverWayTheUserGoesOn() {
+        QFETCH(QString, way);
+        Harness h;
+        h.form->formCreate();
+        h.form->show();
+        h.form->navBar()->itemClicked(QStringLiteral("SettingPlaces"));
+        PlacesPage* page = h.form->placesPage();
+        QVERIFY(page->isVisible());
+        auto* view = page->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 0)).center());
+        QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("PlaceName"))->text(),
+                 QStringLiteral("Canteen"));
+        page->findChild<QSpinBox*>(QStringLiteral("SpinEdit25"))->setValue(10);
+        QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("PlaceComment")),
+                         QStringLiteral("by the lift"));
+        h.messages.clear();
+
+        if (way == QLatin1String("page")) {
+            h.form->navBar()->itemClicked(QStringLiteral("Todos"));
+            QVERIFY(!page->isVisible());
+            QVERIFY(h.form->workspace().placesList().findCaption("Canteen"));
+            QCOMPARE(h.form->workspace().placesList()[1].note, std::string("by the lift"));
+        }
+        if (way == QLatin1String("exit"))
+            h.form->findChild<QAction*>(QStringLiteral("muExit"))->trigger();
+        else
+            h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('\n')));
+        const QByteArray saved = readFile(placesPath());
+        QVERIFY2(saved.contains("<Place Name=\"Canteen\" Comments=\"by the lift\""),
+                 saved.constData());
+        QVERIFY2(saved.contains("<Open Day=\"7\" OpenHour=\"10\" OpenMinute=\"0\" "
+                                "CloseHour=\"14\""),
+                 saved.constData());
+        QVERIFY(saved.contains("<Place Name=\"Office\" Comments=\"3rd floor\""));
     }
 
     void selectorMovesToAJobsPageInstalledLater() {

@@ -1,7 +1,7 @@
-#include "support/recording_message_service.h"
 #include "core/places/places_document.h"
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
+#include "support/recording_message_service.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/message_service.h"
 
@@ -81,6 +81,23 @@ struct Harness {
         return child<QSpinBox>(qPrintable(QStringLiteral("SpinEdit%1").arg(number)));
     }
     bool modified() { return child<QPushButton>("PlaceUpdateBtn")->isEnabled(); }
+
+    // What the document holds for a place, as the save would write it.
+    XmlPlace documentPlace(const char* name) {
+        for (const XmlPlace& place : document->root().items())
+            if (place.name() == name)
+                return place;
+        qFatal("no place %s in the document", name);
+    }
+    int documentMondayOpenHour(const char* name) {
+        return documentPlace(name).open()[0].openHour();
+    }
+    QStringList includedOf(const char* name) {
+        QStringList names;
+        for (const XmlIncPlace& entry : documentPlace(name).incPlaces().items())
+            names << QString::fromStdString(entry.name());
+        return names;
+    }
 
     QPoint rowCentre(int row) {
         return placesView()->visualRect(placesView()->model()->index(row, 0)).center();
@@ -436,7 +453,11 @@ private slots:
         h.child<QPushButton>("PlaceDelBtn")->click();
         QVERIFY(h.messages.errors.isEmpty());
         QCOMPARE(h.rowCount(), 3);
-        QCOMPARE(h.cell(1, 0), QStringLiteral("Home"));
+        // Home's edit (one entry fewer) was stored before the list was rebuilt, which put
+        // Home last in the document and so in the list.
+        QCOMPARE(h.cell(1, 0), QStringLiteral("Park"));
+        QCOMPARE(h.cell(2, 0), QStringLiteral("Home"));
+        QCOMPARE(h.includedOf("Home"), (QStringList{"Shop", "Shop"}));
         QVERIFY(h.placesView()->selectionModel()->selectedRows().isEmpty());
     }
 
@@ -450,6 +471,93 @@ private slots:
         QCOMPARE(h.messages.errors, QStringList{"There must be at least one place."});
         QCOMPARE(h.includedView()->count(), 1);
         QCOMPARE(h.rowCount(), 1);
+    }
+
+    // ---- typed edits are never dropped without a word
+
+    // An hour typed into its field and a note typed into its box, the place left by each of
+    // the ways out of it: both are in the document afterwards.
+    void editsReachTheDocumentWhicheverWayThePlaceIsLeft_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another place clicked") << QStringLiteral("click");
+        QTest::newRow("another place chosen with the keyboard and Enter")
+            << QStringLiteral("enter");
+        QTest::newRow("the page left") << QStringLiteral("hide");
+        QTest::newRow("another place chosen with the keyboard, then deleted")
+            << QStringLiteral("delete");
+    }
+    void editsReachTheDocumentWhicheverWayThePlaceIsLeft() {
+        QFETCH(QString, way);
+        Harness h;
+        h.page->activateWindow();
+        h.clickRow(3);
+        QSpinBox* mondayOpenHour = h.spin(1);
+        mondayOpenHour->setFocus();
+        mondayOpenHour->selectAll();
+        QTest::keyClicks(mondayOpenHour, QStringLiteral("11"));
+        auto* comment = h.child<QLineEdit>("PlaceComment");
+        comment->setFocus();
+        comment->selectAll();
+        QTest::keyClicks(comment, QStringLiteral("closed in August"));
+
+        if (way == QLatin1String("click")) {
+            h.clickRow(1);
+        } else if (way == QLatin1String("enter")) {
+            h.selectRow(1);
+            QTest::keyClick(h.placesView(), Qt::Key_Return);
+        } else if (way == QLatin1String("hide")) {
+            h.page->hide();
+        } else {
+            h.placesView()->setFocus();
+            QApplication::processEvents();
+            h.selectRow(1);
+            h.child<QPushButton>("PlaceDelBtn")->click();
+        }
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('\n')));
+        QCOMPARE(h.documentMondayOpenHour("Park"), 11);
+        QCOMPARE(QString::fromStdString(h.documentPlace("Park").comments()),
+                 QStringLiteral("closed in August"));
+        QVERIFY(!h.editor->modified());
+    }
+
+    // Edits of a place without a name cannot be stored: choosing another place says so and
+    // keeps the user on them; choosing again, as the message says, lets them go.
+    void namelessEditsAreKeptAndTheUserIsTold() {
+        Harness h;
+        h.clickRow(0);
+        h.placeName()->clear();
+        h.spin(1)->setValue(5);
+        h.clickRow(1);
+        QCOMPARE(h.messages.errors,
+                 QStringList{QString::fromUtf8(PlacesEditor::unnamedEdits) + QLatin1Char('.')});
+        QCOMPARE(h.placesView()->selectionModel()->selectedRows().value(0).row(), 0);
+        QCOMPARE(h.placeName()->text(), QString());
+        QCOMPARE(h.spin(1)->value(), 5);
+        QVERIFY(h.modified());
+
+        h.page->hide();
+        QTRY_COMPARE(h.messages.errors.size(), 2);
+        QCOMPARE(h.spin(1)->value(), 5); // the page left keeps them as well
+        h.page->show();
+
+        h.clickRow(1);
+        QCOMPARE(h.messages.errors.size(), 2);
+        QCOMPARE(h.placeName()->text(), QStringLiteral("Market"));
+        QCOMPARE(h.rowCount(), 4);
+        QCOMPARE(h.documentMondayOpenHour("Shop"), 9);
+    }
+
+    // A save stores what the editor holds while the page is shown; a row it adds is shown.
+    void aSaveStoresTheEditorAndTheListShowsIt() {
+        Harness h;
+        h.clickRow(0);
+        h.placeName()->setText(QStringLiteral("Bakery"));
+        h.spin(1)->setValue(6);
+        QVERIFY(h.editor->storePendingEdits());
+        QCOMPARE(h.rowCount(), 5);
+        QCOMPARE(h.cell(4, 0), QStringLiteral("Bakery"));
+        QVERIFY(!h.modified());
+        QCOMPARE(h.documentMondayOpenHour("Bakery"), 6);
     }
 
     void unreadableHoursAreReportedAndTheFieldsFilledSoFarStay() {
