@@ -17,6 +17,8 @@ inline const std::filesystem::path diaryFolder{"dat/diary"};
 inline const std::filesystem::path schedule{"dat/sched.db"};
 inline const std::filesystem::path sayings{"dat/fortune/ypj"};
 inline const std::filesystem::path sayingsIndex{"dat/fortune/ypj.idx"};
+// Held by the running instance for as long as it runs.
+inline const std::filesystem::path folderLock{"dat/kelvaro.lock"};
 // Beside the data folder, opened with the desktop's handler.
 inline const std::filesystem::path helpFile{"TovinHelp.html"};
 

@@ -1,3 +1,4 @@
+#include "support/recording_message_service.h"
 #include "ui/shell/single_instance.h"
 
 #include <QDir>
@@ -78,6 +79,46 @@ private slots:
         SingleInstance third(folder.path());
         QVERIFY(!third.acquire());
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    }
+
+    // Two logins, `sudo -u`, a container: each has its own runtime folder, and both would
+    // otherwise run on one data folder, the last save undoing the other's.
+    void aStartFromAnotherRuntimeFolderOnTheSameDataFolderIsRefused() {
+        QTemporaryDir runtime;
+        QTemporaryDir otherRuntime;
+        QTemporaryDir data;
+        QVERIFY(runtime.isValid() && otherRuntime.isValid() && data.isValid());
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("dat")));
+        const QString lockFile = data.filePath(QStringLiteral("dat/kelvaro.lock"));
+
+        RecordingMessageService messages;
+        {
+            SingleInstance running(runtime.path(), nullptr, lockFile);
+            QVERIFY(running.acquire());
+            running.listen();
+            QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+            SingleInstance second(otherRuntime.path(), nullptr, lockFile);
+            second.setMessages(&messages);
+            QVERIFY(!second.acquire());
+            QCOMPARE(messages.informations.size(), 1);
+            const QString text = messages.informations.first();
+            QVERIFY2(text.contains(QLatin1Char('"') + data.filePath(QStringLiteral("dat")) +
+                                   QLatin1Char('"')),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("process %1 of ").arg(::getpid())),
+                     qPrintable(text));
+            QTest::qWait(100);
+            QCOMPARE(shown.size(), 0);
+            // The refused start holds nothing of its own runtime folder either.
+            QLockFile leftOver(QDir(otherRuntime.path()).filePath(QStringLiteral("kelvaro.lock")));
+            QVERIFY(leftOver.tryLock(0));
+        }
+        // Once the running one ends, a start from the other runtime folder runs.
+        SingleInstance later(otherRuntime.path(), nullptr, lockFile);
+        later.setMessages(&messages);
+        QVERIFY(later.acquire());
+        QCOMPARE(messages.informations.size(), 1);
     }
 
     void theLockIsFreeAgainOnceTheInstanceEnds() {
