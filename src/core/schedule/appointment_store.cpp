@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace kelvaro {
@@ -27,8 +31,8 @@ using rows::deleteSyncState;
 using rows::fieldsIn;
 using rows::momentIn;
 using rows::replaceAppointment;
-using rows::writeTombstone;
 using rows::writeSyncState;
+using rows::writeTombstone;
 using schema::applicationId;
 using schema::migrations;
 
@@ -40,7 +44,10 @@ std::string quoted(const fs::path& path) {
 
 } // namespace
 
-AppointmentStore::AppointmentStore(fs::path file) : file_(std::move(file)) {}
+AppointmentStore::AppointmentStore(fs::path file) : file_(std::move(file)) {
+    std::error_code error;
+    folder_ = fs::absolute(file_, error).parent_path().lexically_normal();
+}
 
 AppointmentStore::~AppointmentStore() = default;
 
@@ -155,6 +162,17 @@ void AppointmentStore::load() {
         throw Error(failure_);
     }
     state_ = State::Loaded;
+    // A folder that may not be written refuses the journal of every change: said once here
+    // in its own words, rather than as a read-only database at each change.
+    if (::access(folder_.c_str(), W_OK) != 0) {
+        const std::string reason = std::strerror(errno);
+        database_.reset();
+        state_ = State::ReadOnly;
+        failure_ = "Cannot write file " + quoted(file_) + ". Its folder " + quoted(folder_) +
+                   " may not be written (" + reason +
+                   "). The appointments are shown but cannot be changed.";
+        throw Error(failure_);
+    }
 }
 
 void AppointmentStore::readAll(ScheduleDatabase& database) {
@@ -225,13 +243,25 @@ void AppointmentStore::requireWritable() const {
                 (state_ == State::NotLoaded ? " is not loaded yet." : " did not load."));
 }
 
-namespace {
-
-[[noreturn]] void cannotWrite(const fs::path& file, const Error& e) {
-    throw Error("Cannot write file " + quoted(file) + ". " + e.what() + ".");
+bool AppointmentStore::fileLost() const {
+    struct stat status {};
+    return (database_ && database_->hasMoved()) || ::stat(folder_.c_str(), &status) != 0 ||
+           !S_ISDIR(status.st_mode);
 }
 
-} // namespace
+void AppointmentStore::cannotWrite(const std::string& reason) const {
+    const std::string file = "Cannot write file " + quoted(file_) + ". ";
+    struct stat status {};
+    if (::stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        throw Error(file + "Its folder " + quoted(folder_) +
+                    " is gone: it was deleted or moved while Kelvaro runs.");
+    if (database_ && database_->hasMoved())
+        throw Error(file + "It was deleted or moved while Kelvaro runs.");
+    if (::access(folder_.c_str(), W_OK) != 0)
+        throw Error(file + "Its folder " + quoted(folder_) + " may not be written (" +
+                    std::strerror(errno) + ").");
+    throw Error(file + reason + ".");
+}
 
 std::string AppointmentStore::add(Appointment appointment) {
     requireWritable();
@@ -272,12 +302,61 @@ void AppointmentStore::replaceInMemory(const Appointment& appointment) {
 }
 
 void AppointmentStore::write(const std::function<void(ScheduleDatabase&)>& work) {
-    try {
+    const auto attempt = [&] {
         Transaction transaction(*database_);
         work(*database_);
         transaction.commit();
+    };
+    std::string reason;
+    try {
+        attempt();
+        return;
     } catch (const SqliteError& e) {
-        cannotWrite(file_, e);
+        reason = e.what();
+    }
+    // The change is not lost with the folder: once the folder is back, it goes into the new
+    // file.
+    if (fileLost() && lostFile_ && lostFile_() && state_ == State::Loaded && !fileLost()) {
+        try {
+            attempt();
+            return;
+        } catch (const SqliteError& e) {
+            reason = e.what();
+        }
+    }
+    cannotWrite(reason);
+}
+
+void AppointmentStore::restoreFile() {
+    if (state_ != State::Loaded || !database_ || !database_->hasMoved())
+        return;
+    // Beside the file, under the name every start clears away should this be cut short.
+    const fs::path copy = file_.parent_path() / ("." + file_.filename().string() + "." +
+                                                 std::to_string(::getpid()) + ".0.tmp");
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    try {
+        database_->copyInto(copy);
+    } catch (const SqliteError& e) {
+        fs::remove(copy, ignored);
+        cannotWrite(e.what());
+    }
+    // A journal beside the path belongs to no file of ours now, and would be played into it.
+    fs::remove(fs::path(file_.native() + "-journal"), ignored);
+    std::error_code renamed;
+    fs::rename(copy, file_, renamed);
+    if (renamed) {
+        fs::remove(copy, ignored);
+        cannotWrite(renamed.message());
+    }
+    try {
+        database_ = std::make_unique<ScheduleDatabase>(file_, SQLITE_OPEN_READWRITE);
+    } catch (const SqliteError& e) {
+        database_.reset();
+        state_ = State::ReadOnly;
+        failure_ = "Cannot write file " + quoted(file_) + ". " + e.what() +
+                   ". The appointments are shown but cannot be changed.";
+        throw Error(failure_);
     }
 }
 

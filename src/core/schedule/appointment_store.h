@@ -127,6 +127,17 @@ public:
     // Everything the server knew is forgotten (another server or collection): every
     // appointment waits to go out as new, and no deletion is pending.
     void forgetServer();
+    // The file went with its folder while the store had it open (the folder was deleted or
+    // moved): every appointment is copied from the connection, which still reads the old
+    // file, into a new file at the same path, and the store goes on with that one. Nothing
+    // when the file is still in place or the store may not write. Throws an Error naming the
+    // file when the copy cannot be made.
+    void restoreFile();
+    // Asked when a change cannot be written because the file or its folder is gone: true when
+    // it has made the folder again (restoreFile included), and the change is then tried once
+    // more in the new file.
+    void setLostFileHandler(std::function<bool()> handler) { lostFile_ = std::move(handler); }
+
     // Called after every change of the user's above, once written (not after the sync's
     // own): the sync goes out a little later.
     void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
@@ -141,11 +152,17 @@ private:
     void replaceInMemory(const Appointment& appointment);
     // Runs `work` in one transaction: all of it is written, or none and an Error says why.
     void write(const std::function<void(ScheduleDatabase&)>& work);
+    // Whether the file, or its folder, is no longer where the store opened it.
+    bool fileLost() const;
+    // The Error of a write that failed; a folder that is gone or may not be written is named.
+    [[noreturn]] void cannotWrite(const std::string& reason) const;
     // The deletion that goes out at the next sync, in place of an earlier one of the href.
     void keepTombstone(const SyncTombstone& tombstone);
     void eraseFromMemory(std::size_t position);
 
     std::filesystem::path file_;
+    // The file's folder as a full path, taken while the working directory still exists.
+    std::filesystem::path folder_;
     std::unique_ptr<ScheduleDatabase> database_;
     State state_ = State::NotLoaded;
     std::string failure_;
@@ -155,6 +172,7 @@ private:
     std::vector<SyncTombstone> tombstones_;
     std::unordered_map<std::string, std::string> syncValues_;
     std::function<void()> changed_;
+    std::function<bool()> lostFile_;
 };
 
 // Throws an Error in plain words when the appointment may not be stored: a date that does

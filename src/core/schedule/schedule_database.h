@@ -114,6 +114,19 @@ public:
     ScheduleStatement prepare(const char* sql) { return ScheduleStatement(db_, sql); }
     // SQLite opens a file it may not write for reading only, without saying so.
     bool readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+    // The file was deleted or renamed since it was opened: what it holds can still be read
+    // through this connection, but nothing written reaches the file at its path.
+    bool hasMoved() {
+        int moved = 0;
+        return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+               moved != 0;
+    }
+    // A complete, compact copy of the database in a new file.
+    void copyInto(const std::filesystem::path& file) {
+        ScheduleStatement statement(db_, "VACUUM INTO ?1");
+        statement.bind(1, std::string_view(file.native()));
+        statement.run();
+    }
     std::int64_t pragma(const char* sql) {
         ScheduleStatement statement(db_, sql);
         return statement.step() ? statement.integer(0) : 0;

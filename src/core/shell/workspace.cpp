@@ -6,6 +6,7 @@
 #include "core/jobs/next_opening_change.h"
 #include "core/review/sayings.h"
 #include "core/shell/data_paths.h"
+#include "core/text/file_io.h"
 #include "core/trivia/day_log.h"
 
 #include <algorithm>
@@ -38,10 +39,43 @@ template <class Store, class Save> auto afterPendingEdits(Store store, Save save
 Workspace::Workspace(std::filesystem::path root)
     : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
       jobsDocument_(pathOf(dataPaths::jobs)), diary_(pathOf(dataPaths::diaryFolder), codePage_),
-      appointments_(pathOf(dataPaths::schedule)) {}
+      appointments_(pathOf(dataPaths::schedule)) {
+    appointments_.setLostFileHandler([this] {
+        if (!folderLost_)
+            return false;
+        folderLost_();
+        return dataFolder_.intact();
+    });
+}
 
 std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) const {
     return root_.empty() ? dataFile : root_ / dataFile;
+}
+
+std::optional<std::filesystem::path> Workspace::restoreDataFolder() {
+    std::optional<std::filesystem::path> lost = dataFolder_.restore();
+    if (lost)
+        placesOwed_ = jobsOwed_ = true;
+    return lost;
+}
+
+void Workspace::writeIfOwed(bool& owed, const LoadGuard& guard, const XmlDocument& document) {
+    if (!owed)
+        return;
+    // A save leaves an unchanged document alone, as its file holds it; that file went with
+    // the folder.
+    const auto target = guard.saveTarget();
+    std::error_code error;
+    if (target && document.isLoaded() && !std::filesystem::exists(*target, error))
+        writeFileAtomic(*target, document.serialize());
+    owed = false;
+}
+
+bool Workspace::saveAppointments() {
+    // Every change is written at once, to the file the store opened: one that went with its
+    // folder, or alone, is copied to its path again from what the store still reads.
+    appointments_.restoreFile();
+    return appointments_.save();
 }
 
 void Workspace::applyCodePage() {
@@ -54,7 +88,18 @@ void Workspace::loadTrivia() {
     trivia_.loadTrivia(pathOf(dataPaths::todo), codePage_);
 }
 
+bool Workspace::folderReady() {
+    if (dataFolder_.intact())
+        return true;
+    if (folderLost_)
+        folderLost_();
+    return dataFolder_.intact();
+}
+
 bool Workspace::commitTrivia(const LocalDateTime& now) {
+    // An add commits at once: it is the first write to find a lost folder.
+    if (!folderReady())
+        return false;
     return trivia_.commitTrivia(pathOf(dataPaths::done), now, codePage_);
 }
 
@@ -73,6 +118,8 @@ void Workspace::savePlaces() {
     afterPendingEdits([this] { placesEditor_.storePendingEdits(); },
                       [this] {
                           placesDocument_.save();
+                          writeIfOwed(placesOwed_, placesDocument_.fileGuard(),
+                                      placesDocument_.document());
                           return true;
                       });
 }
@@ -88,6 +135,8 @@ void Workspace::putPlaceChoiceIntoSettings() {
 }
 
 JobCommitResult Workspace::loadJobTree(const LocalDateTime& now) {
+    // The commit appends to the day log: into the folder made again, when it was lost.
+    folderReady();
     try {
         return kelvaro::loadJobTree(jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
                                     {pathOf(dataPaths::done), now, codePage_});
@@ -105,7 +154,12 @@ void Workspace::rebuildJobList() {
 
 bool Workspace::saveJobs() {
     return afterPendingEdits([this] { jobTreeEditor_.storePendingEdits(codePage_); },
-                             [this] { return jobsDocument_.save(); });
+                             [this] {
+                                 const bool saved = jobsDocument_.save();
+                                 writeIfOwed(jobsOwed_, jobsDocument_.fileGuard(),
+                                             jobsDocument_.document());
+                                 return saved;
+                             });
 }
 
 std::optional<LocalDateTime> Workspace::nextOpeningChange(const LocalDateTime& now) {
@@ -115,6 +169,7 @@ std::optional<LocalDateTime> Workspace::nextOpeningChange(const LocalDateTime& n
 }
 
 void Workspace::closeDay(const LocalDateTime& now) {
+    folderReady();
     kelvaro::closeDay(pathOf(dataPaths::done), pathOf(dataPaths::allDone), now, codePage_);
 }
 
@@ -188,7 +243,8 @@ EssayInput Workspace::essayInput(const LocalDateTime& now, std::string_view shor
     // Only what the essay looks at: a list of thousands is not copied every five minutes.
     input.reminderLines.assign(
         reminderLines_.begin(),
-        reminderLines_.begin() + std::ptrdiff_t(std::min(reminderLines_.size(), essayRemindersShown)));
+        reminderLines_.begin() +
+            std::ptrdiff_t(std::min(reminderLines_.size(), essayRemindersShown)));
     input.jobRows = jobList_.essayRows(essayRowsLookedAt);
     const std::size_t trivia = std::min(trivia_.size(), essayRowsLookedAt);
     input.triviaRows.reserve(trivia);

@@ -17,11 +17,13 @@
 #include "core/review/recent_weeks.h"
 #include "core/schedule/appointment_store.h"
 #include "core/shell/clock.h"
+#include "core/shell/data_folder.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,19 @@ public:
     Workspace& operator=(const Workspace&) = delete;
 
     std::filesystem::path pathOf(const std::filesystem::path& dataFile) const;
+
+    // The folder every data file is in, as it was at the start.
+    const DataFolder& dataFolder() const { return dataFolder_; }
+    bool dataFolderIntact() const { return dataFolder_.intact(); }
+    // Before a save: a data folder deleted or moved since the start is made again (see
+    // DataFolder::restore), and the folder that was lost returned; nullopt when nothing was.
+    // The caller's save then writes every list and document, those no page shows included,
+    // and the appointments are copied into a new file by their save.
+    std::optional<std::filesystem::path> restoreDataFolder();
+    // Called when a write between saves (a trivia commit, the job commit, the day close, an
+    // appointment's change) finds the data folder lost, before it writes: the owner saves
+    // everything into the folder made again, restoreDataFolder first.
+    void setFolderLostHandler(std::function<void()> handler) { folderLost_ = std::move(handler); }
 
     Settings& settings() { return settings_; }
     // The code page setting, or the locale's when it names none.
@@ -97,12 +112,17 @@ public:
     // The diary's page files and the page shown.
     const DiaryBook& diary() const { return diary_; }
     DiaryKeeper& diaryKeeper() { return diaryKeeper_; }
+    // Today's page while no diary page shows it: its text is kept, to be stored again into a
+    // data folder made again.
+    void loadUnshownDiaryPage(DiaryDate date) { unshownDiaryText_ = diaryKeeper_.loadPage(date); }
+    void storeUnshownDiaryPage() { diaryKeeper_.storeShown(unshownDiaryText_); }
 
     // The appointments of dat/sched.db. Every change is written at once; a file that fails to
     // load stays read-only for the run, so its save is skipped and it is never overwritten.
     AppointmentStore& appointments() { return appointments_; }
     void loadAppointments() { appointments_.load(); }
-    bool saveAppointments() const { return appointments_.save(); }
+    // Nothing is pending, but a file deleted or moved under the open store is written anew.
+    bool saveAppointments();
 
     // RefreshReminders: the reminder lines for the moment.
     void refreshReminders(const LocalDateTime& now);
@@ -118,7 +138,14 @@ public:
     EssayInput essayInput(const LocalDateTime& now, std::string_view shortDate) const;
 
 private:
+    // True when the data folder is as it was, or has been made again by folderLost_.
+    bool folderReady();
+    // Once after the folder was made again: the document's file, when its save left it
+    // unwritten.
+    static void writeIfOwed(bool& owed, const LoadGuard& guard, const XmlDocument& document);
+
     std::filesystem::path root_;
+    DataFolder dataFolder_{root_};
     Settings settings_;
     CodePage codePage_;
     TriviaList trivia_;
@@ -135,7 +162,11 @@ private:
     std::vector<std::string> reminderLines_;
     DiaryBook diary_;
     DiaryKeeper diaryKeeper_{diary_};
+    std::string unshownDiaryText_;
     AppointmentStore appointments_;
+    std::function<void()> folderLost_;
+    bool placesOwed_ = false;
+    bool jobsOwed_ = false;
 };
 
 } // namespace kelvaro

@@ -80,6 +80,11 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
     navBar_->setGeometry(0, 0, 169, clientHeight);
     connect(navBar_, &NavBar::itemClicked, this, &MainForm::navigate);
 
+    // A write between saves (a trivia added, an appointment entered, a Refresh) may be the
+    // first to find the data folder gone: the whole save runs then, so the folder comes back
+    // with everything the program holds before that write goes into it.
+    workspace_.setFolderLostHandler([this] { saveAll(); });
+
     buildPages();
     buildMenus();
     buildAppointmentFileActions();
@@ -156,9 +161,9 @@ StepSequence MainForm::startupSequence() {
             return;
         }
         const LocalDateTime now = services_.clock.now();
-        workspace_.diaryKeeper().loadPage(std::chrono::year{now.year} /
-                                          std::chrono::month{unsigned(now.month)} /
-                                          std::chrono::day{unsigned(now.day)});
+        workspace_.loadUnshownDiaryPage(std::chrono::year{now.year} /
+                                        std::chrono::month{unsigned(now.month)} /
+                                        std::chrono::day{unsigned(now.day)});
     });
     steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
@@ -166,10 +171,11 @@ StepSequence MainForm::startupSequence() {
     steps.add("RemoveStaleTemporaries",
               [this] { removeStaleTemporaries(workspace_.pathOf(dataPaths::dataFolder)); });
     steps.add("LoadPlacesList", [this] {
-        refreshAfter([this] { workspace_.loadPlaces(); }, [this] {
-            if (placesPage_)
-                placesPage_->refresh();
-        });
+        refreshAfter([this] { workspace_.loadPlaces(); },
+                     [this] {
+                         if (placesPage_)
+                             placesPage_->refresh();
+                     });
     });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
@@ -241,6 +247,8 @@ StepSequence MainForm::saveSequence() {
     steps.add("CommitTrivia", [this] {
         if (triviaPage_)
             triviaPage_->commitTrivia();
+        else if (writeEverything_)
+            workspace_.commitTrivia(services_.clock.now());
     });
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
     steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
@@ -249,6 +257,8 @@ StepSequence MainForm::saveSequence() {
     steps.add("SaveDiaryPage", [this] {
         if (diaryPage_)
             diaryPage_->saveDiaryPage();
+        else if (writeEverything_)
+            workspace_.storeUnshownDiaryPage();
     });
     return steps;
 }
@@ -307,27 +317,68 @@ void MainForm::finishStart() {
         services_.messages.showError(failures.join(QLatin1Char('\n')));
 }
 
-bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure) {
+bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure,
+                       const NoticeHandler& onNotice) {
     // A save, the one at the end of a session included, follows a complete start: the day's
     // close and the files the rest loads are never skipped by an end that came early.
     completeStart(onFailure);
-    return saveSequence().run(onFailure);
+    StepSequence steps = saveSequence();
+    if (!restoreDataFolder(onFailure, onNotice) && workspace_.dataFolder().takenElsewhere()) {
+        // Another instance runs on the folder made again: only the settings, which live
+        // elsewhere, are ours to write.
+        steps.takeFrom("CommitTrivia");
+        steps.run(onFailure);
+        return false;
+    }
+    // A folder that could not be made again fails each file in its own words after it.
+    const bool saved = steps.run(onFailure);
+    writeEverything_ = false;
+    return saved;
+}
+
+bool MainForm::restoreDataFolder(const StepSequence::FailureHandler& onFailure,
+                                 const NoticeHandler& onNotice) {
+    std::optional<std::filesystem::path> lost;
+    try {
+        lost = workspace_.restoreDataFolder();
+    } catch (const Error& e) {
+        onFailure("RestoreDataFolder", e.what());
+        return false;
+    }
+    if (!lost)
+        return true;
+    onNotice(tr("The data folder \"%1\" was deleted or moved while Kelvaro was running. It has "
+                "been made again at the same place, and everything Kelvaro held is written into "
+                "it: the trivia, the places, the jobs, the anniversaries, today's diary page and "
+                "the appointments. What was only in the folder is not: the day log (done.lst, "
+                "alldone.lst) starts empty, and the other diary pages and the sayings are "
+                "missing; if the folder was moved, they are still where it went.")
+                 .arg(QString::fromStdString(lost->string())));
+    // The files that only a page writes are written by this save even without their page.
+    writeEverything_ = true;
+    return true;
 }
 
 bool MainForm::saveAll() {
     // One box for the whole save: a read-only or full disk fails every file, and the user
     // needs to hear it once, with each file named.
     QStringList failures;
-    const bool saved = saveAll([&](const std::string&, const std::string& error) {
-        failures << QString::fromStdString(errorBoxText(error));
-    });
+    QStringList notices;
+    const bool saved = saveAll(
+        [&](const std::string&, const std::string& error) {
+            failures << QString::fromStdString(errorBoxText(error));
+        },
+        [&](const QString& notice) { notices << notice; });
+    for (const QString& notice : notices)
+        services_.messages.showInformation(notice);
     if (!failures.isEmpty())
         services_.messages.showError(failures.join(QLatin1Char('\n')));
     return saved;
 }
 
-bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure) {
-    const bool saved = saveAll(onFailure);
+bool MainForm::releaseDesktop(const StepSequence::FailureHandler& onFailure,
+                              const NoticeHandler& onNotice) {
+    const bool saved = saveAll(onFailure, onNotice);
     essay_->detach();
     return saved;
 }
@@ -351,9 +402,11 @@ void MainForm::endSession() {
     if (closed_)
         return;
     // Nobody may be there to answer a box at logout: failures go to the session's log.
-    releaseDesktop([](const std::string& step, const std::string& error) {
-        std::cerr << "Kelvaro: " << step << ": " << error << '\n';
-    });
+    releaseDesktop(
+        [](const std::string& step, const std::string& error) {
+            std::cerr << "Kelvaro: " << step << ": " << error << '\n';
+        },
+        [](const QString& notice) { std::cerr << "Kelvaro: " << notice.toStdString() << '\n'; });
     tray_->hide();
     closed_ = true;
     emit exitRequested();
@@ -382,7 +435,6 @@ void MainForm::refreshReminders() {
 QString MainForm::lunarTodayText() const {
     return lunarTodayLabel_->text();
 }
-
 
 void MainForm::muSaveClick() {
     saveAll();

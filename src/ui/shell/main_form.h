@@ -171,8 +171,15 @@ private:
     void exitProgram();
     void hideToBackground();
     bool trayAvailable() const;
-    bool saveAll(const StepSequence::FailureHandler& onFailure);
-    bool releaseDesktop(const StepSequence::FailureHandler& onFailure);
+    // What a save tells besides its failures (a data folder made again), one text each.
+    using NoticeHandler = std::function<void(const QString&)>;
+    bool saveAll(const StepSequence::FailureHandler& onFailure, const NoticeHandler& onNotice);
+    // A data folder that was deleted or moved is made again before the save writes into it;
+    // false when it could not be (or another instance took the new one).
+    bool restoreDataFolder(const StepSequence::FailureHandler& onFailure,
+                           const NoticeHandler& onNotice);
+    bool releaseDesktop(const StepSequence::FailureHandler& onFailure,
+                        const NoticeHandler& onNotice);
     StepSequence startupSequence();
     // Runs the start up to the first frame and keeps the rest for completeStart.
     void beginStart();
@@ -222,6 +229,9 @@ private:
     std::optional<StepSequence> restOfStart_;
     std::vector<std::pair<std::string, std::string>> startFailures_;
 
+    // During the save that follows a data folder made again: what only a page writes is
+    // written from the workspace too, since nothing of it is on the disk any more.
+    bool writeEverything_ = false;
     bool created_ = false;
     bool closing_ = false;
     bool closed_ = false;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvaro {
@@ -142,15 +143,15 @@ TEST_F(AppointmentStoreTest, AnInvalidAppointmentIsRefusedAndNotWritten) {
     wrong[6].rule = "FREQ=DAILY";                      // two exceptions
     wrong[6].deletedOccurrences = {at(2024, 1, 2, 9), at(2024, 1, 2, 9)};
     wrong[7].label = -1;
-    wrong[8].rule = "FREQ=DAILY";                      // each lasts a thousand years
+    wrong[8].rule = "FREQ=DAILY"; // each lasts a thousand years
     wrong[8].start = at(997, 9, 2, 9);
     wrong[8].end = at(1997, 9, 2, 9);
     for (const Appointment& a : wrong)
         EXPECT_THROW(store.add(a), Error) << a.start.day;
     EXPECT_THROW(store.deleteOccurrence("x", at(2024, 1, 1, 9)), Error); // unknown series
     // A whole leap year is still one occurrence's length.
-    EXPECT_NO_THROW(store.add(appointment("leap", "Leap", at(2024, 1, 1, 0), at(2025, 1, 1, 0),
-                                          "FREQ=YEARLY")));
+    EXPECT_NO_THROW(store.add(
+        appointment("leap", "Leap", at(2024, 1, 1, 0), at(2025, 1, 1, 0), "FREQ=YEARLY")));
     store.remove("leap");
 
     const Appointment series =
@@ -397,6 +398,106 @@ TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
     EXPECT_EQ(changes, 1);
     reopened.remove("one");
     EXPECT_EQ(changes, 2);
+}
+
+// The data folder deleted (or moved away) while the store has its file open.
+class LostFolderTest : public AppointmentStoreTest {
+protected:
+    fs::path dat() const { return folder_ / "dat"; }
+    fs::path file() const { return dat() / "sched.db"; }
+
+    void SetUp() override {
+        fs::create_directories(dat());
+        store_.load();
+        for (const Appointment& a : everyField())
+            store_.add(a);
+        fs::remove_all(dat());
+    }
+
+    static std::vector<Appointment> inFile(const fs::path& path) {
+        AppointmentStore reopened(path);
+        reopened.load();
+        return reopened.appointments();
+    }
+
+    AppointmentStore store_{file()};
+    const Appointment later = appointment("later", "Later", at(2024, 9, 3, 9), at(2024, 9, 3, 10));
+};
+
+TEST_F(LostFolderTest, AChangeNamesTheFolderThatIsGoneAndLeavesTheStoreAsItWas) {
+    try {
+        store_.add(later);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_THAT(text, HasSubstr("\"" + dat().string() + "\""));
+        EXPECT_THAT(text, HasSubstr("deleted or moved"));
+        EXPECT_THAT(text, ::testing::Not(HasSubstr("readonly")));
+    }
+    EXPECT_EQ(store_.appointments(), everyField());
+    EXPECT_FALSE(fs::exists(dat()));
+}
+
+TEST_F(LostFolderTest, ItsAppointmentsAreCopiedIntoTheFolderMadeAgainAndLaterChangesGoThere) {
+    fs::create_directories(dat());
+    store_.restoreFile();
+    EXPECT_EQ(inFile(file()), everyField());
+    store_.add(later);
+    std::vector<Appointment> expected = everyField();
+    expected.push_back(later);
+    EXPECT_EQ(inFile(file()), expected);
+    // Nothing of the copy is left beside it.
+    EXPECT_EQ(filesIn(dat()), std::vector<fs::path>{"sched.db"});
+}
+
+TEST_F(LostFolderTest, AChangeThatFindsTheFolderGoneIsWrittenOnceTheFolderIsBack) {
+    int asked = 0;
+    store_.setLostFileHandler([&] {
+        ++asked;
+        fs::create_directories(dat());
+        store_.restoreFile();
+        return true;
+    });
+    store_.add(later);
+    EXPECT_EQ(asked, 1);
+    std::vector<Appointment> expected = everyField();
+    expected.push_back(later);
+    EXPECT_EQ(store_.appointments(), expected);
+    EXPECT_EQ(inFile(file()), expected);
+}
+
+TEST_F(LostFolderTest, AFolderThatCannotComeBackStillFailsTheChangeInPlainWords) {
+    store_.setLostFileHandler([] { return false; });
+    EXPECT_THROW(store_.add(later), Error);
+    EXPECT_EQ(store_.appointments(), everyField());
+}
+
+TEST_F(AppointmentStoreTest, AFileDeletedOnItsOwnIsWrittenAgainFromTheOpenStore) {
+    AppointmentStore store(file());
+    store.load();
+    for (const Appointment& a : everyField())
+        store.add(a);
+    fs::remove(file());
+    store.restoreFile();
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.appointments(), everyField());
+}
+
+TEST_F(AppointmentStoreTest, AFileStillInPlaceIsNotCopied) {
+    writeStore();
+    AppointmentStore store(file());
+    store.load();
+    const auto before = fs::last_write_time(file());
+    const auto inode = [&] {
+        struct stat status {};
+        ::stat(file().c_str(), &status);
+        return status.st_ino;
+    };
+    const auto inodeBefore = inode();
+    store.restoreFile();
+    EXPECT_EQ(inode(), inodeBefore);
+    EXPECT_EQ(fs::last_write_time(file()), before);
 }
 
 } // namespace
