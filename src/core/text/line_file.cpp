@@ -34,12 +34,70 @@ std::vector<std::string> readLines(const fs::path& path, const CodePage& codePag
 
 namespace {
 
-// Whether the bytes are well-formed UTF-8 and hold at least one character beyond ASCII: text
-// in any 8-bit code page of Chinese or Western systems is practically never that.
-bool looksLikeUtf8BeyondAscii(std::string_view bytes) {
-    const bool beyondAscii = std::any_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    return beyondAscii && isWellFormedUtf8(bytes);
+bool holdsBeyondAscii(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Whether a character is one that East Asian text is written with: CJK punctuation, kana,
+// the unified ideographs, hangul syllables, fullwidth forms. The rare ideographs of
+// extension A are left out: a GBK hanzi of row E3 or E4 before a symbol or hanzi of rows
+// A1-BF reads as one of them.
+bool isEastAsian(char32_t code) {
+    return (code >= 0x3000 && code <= 0x30FF) || (code >= 0x4E00 && code <= 0x9FFF) ||
+           (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xFF00 && code <= 0xFFEF);
+}
+
+// Whether well-formed UTF-8 holds a three-byte sequence that reads as an East Asian character,
+// or any four-byte sequence.
+bool holdsLongUtf8Sequence(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const unsigned char lead = data[at];
+        if (lead < 0x80) {
+            ++at;
+        } else if (lead < 0xE0) {
+            at += 2;
+        } else if (lead < 0xF0) {
+            const char32_t code = (char32_t{lead} & 0x0F) << 12 |
+                                  (char32_t{data[at + 1]} & 0x3F) << 6 |
+                                  (char32_t{data[at + 2]} & 0x3F);
+            if (isEastAsian(code))
+                return true;
+            at += 3;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether bytes that an 8-bit code page reads without an error are rather UTF-8 text: read in
+// the code page they would load as nonsense, and the next save would mix two encodings in one
+// file. The code page wins unless the UTF-8 reading is clearly the better one:
+// - the bytes are well-formed UTF-8 with something beyond ASCII (checked first), and
+// - they begin with the UTF-8 byte order mark, which no text in a code page begins with; or
+// - the code page has one byte per character: there a UTF-8 sequence reads as a capital
+//   with a mark followed by one to three symbols ("Ã©"), which no text writes; or
+// - the UTF-8 reading holds an East Asian character (or a four-byte sequence). Every Chinese
+//   character and punctuation mark in UTF-8 is such a sequence. GBK text (Big5, Shift_JIS and
+//   EUC-KR much the same) makes two-byte UTF-8 sequences easily: "学习" is D1 A7 CF B0, which
+//   UTF-8 reads as "ѧϰ", and about one common hanzi in five is a sequence by itself. A longer
+//   one it makes only by a chain across characters that begins with a hanzi of rows E0-F4
+//   (of GB2312's rarer second level, or outside GB2312), goes on through characters of rows
+//   81-BF, and ends exactly where the text or a run of ASCII ends. That did not happen once
+//   in millions of cuts of real Chinese text (bench/text/code_page_judgement.cpp measures it).
+// A UTF-8 file that the code page cannot decode at all is refused before this is asked.
+bool readsBetterAsUtf8(std::string_view bytes, const CodePage& codePage) {
+    if (!holdsBeyondAscii(bytes) || !isWellFormedUtf8(bytes))
+        return false;
+    return bytes.starts_with("\xEF\xBB\xBF") || codePage.isSingleByte() ||
+           holdsLongUtf8Sequence(bytes);
+}
+
+std::string holdsUtf8(const std::string& cannotRead, const CodePage& codePage) {
+    return cannotRead + "It holds UTF-8 text, but the setting \"Code Page\" is " + codePage.name() +
+           ". Set \"Code Page=UTF-8\" in the settings file";
 }
 
 // The code page a file that failed to decode was probably written in, for the message.
@@ -58,15 +116,13 @@ std::string probableCodePage(std::string_view bytes) {
 
 std::string decodeText(const fs::path& path, std::string_view bytes, const CodePage& codePage) {
     const std::string cannotRead = "Cannot read file \"" + path.string() + "\". ";
-    // A UTF-8 file read in an 8-bit code page decodes without an error into nonsense, and the
-    // next save would mix both encodings in one file: refuse it, so it is never written.
-    if (!codePage.isUtf8() && looksLikeUtf8BeyondAscii(bytes))
-        throw Error(cannotRead + "It holds UTF-8 text, but the setting \"Code Page\" is " +
-                    codePage.name() + ". Set \"Code Page=UTF-8\" in the settings file");
     std::string text;
     try {
         text = codePage.decode(bytes);
     } catch (const Error& e) {
+        // UTF-8 text that the 8-bit code page cannot even decode.
+        if (!codePage.isUtf8() && holdsBeyondAscii(bytes) && isWellFormedUtf8(bytes))
+            throw Error(holdsUtf8(cannotRead, codePage));
         std::string hint;
         if (codePage.isUtf8())
             if (const std::string probable = probableCodePage(bytes); !probable.empty())
@@ -74,6 +130,8 @@ std::string decodeText(const fs::path& path, std::string_view bytes, const CodeP
                        "\" in the settings file";
         throw Error(cannotRead + e.what() + hint);
     }
+    if (!codePage.isUtf8() && readsBetterAsUtf8(bytes, codePage))
+        throw Error(holdsUtf8(cannotRead, codePage));
     return text;
 }
 
