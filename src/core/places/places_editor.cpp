@@ -77,7 +77,7 @@ void PlacesEditor::storeOpeningHours(const XmlOpen& entry) const {
     entry.setCloseMinute(fields_[fieldIndex(day, 3)]);
 }
 
-bool PlacesEditor::storePendingEdits() {
+bool PlacesEditor::storeModified() {
     if (!modified_)
         return false;
     if (trimView(name_).empty()) {
@@ -90,11 +90,55 @@ bool PlacesEditor::storePendingEdits() {
     return true;
 }
 
+bool PlacesEditor::storePendingEdits() {
+    if (modified_ && holdsStoredPlace()) {
+        clearModified();
+        return false;
+    }
+    return storeModified();
+}
+
+bool PlacesEditor::holdsStoredPlace() const {
+    const auto row = list_.findCaption(name_);
+    if (!row)
+        return false;
+    const XmlPlace place = list_[*row].place;
+    if (place.comments() != comment_)
+        return false;
+    try {
+        // Read as showing reads it: the first seven entries, each into the day it names.
+        std::array<bool, 7> seen{};
+        const XmlOpenList open = place.open();
+        for (std::size_t i = 0; i < std::min<std::size_t>(open.count(), 7); ++i) {
+            const XmlOpen entry = open[i];
+            const int day = entry.day();
+            if (day < 1 || day > 7)
+                continue;
+            if (fields_[fieldIndex(day, 0)] != entry.openHour() ||
+                fields_[fieldIndex(day, 1)] != entry.openMinute() ||
+                fields_[fieldIndex(day, 2)] != entry.closeHour() ||
+                fields_[fieldIndex(day, 3)] != entry.closeMinute())
+                return false;
+            seen[static_cast<std::size_t>(day - 1)] = true;
+        }
+        if (std::find(seen.begin(), seen.end(), false) != seen.end())
+            return false;
+    } catch (const Error&) {
+        return false; // hours that cannot be read are not what the editor shows
+    }
+    // Read without giving the place an empty list of included places.
+    std::vector<std::string> included;
+    if (const XmlElement includes = place.element().firstChild("IncPlaces"); !includes.isNull())
+        for (const XmlIncPlace& entry : XmlIncPlaces(includes).items())
+            included.push_back(entry.name());
+    return included == included_;
+}
+
 void PlacesEditor::showSelectedPlace(std::optional<std::size_t> selectedRow) {
     // Choosing again after the refusal, with nothing changed since, is the user's answer.
     if (unnamedRefused_ && trimView(name_).empty())
         clearModified();
-    storePendingEdits();
+    storeModified();
     if (selectedRow && *selectedRow < list_.size()) {
         const XmlPlace place = list_[*selectedRow].place;
         setName(place.name());

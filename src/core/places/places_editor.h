@@ -71,9 +71,12 @@ public:
     void showSelectedPlace(std::optional<std::size_t> selectedRow);
     // Edits made since the place was shown or stored go into the document as storeEditedPlace
     // writes them (under the name in the editor, whatever row is selected now); returns
-    // whether anything was stored. Edits of a place with a blank name cannot be stored: they
-    // are kept and Error(unnamedEdits) is thrown; choosing a place again (showSelectedPlace)
-    // with nothing changed since then discards them, as the message says.
+    // whether anything was stored. When the editor holds exactly what the document has under
+    // that name (a place shown again by Add sets the flag), nothing is stored and the place
+    // keeps its element and its position in the file. Edits of a place with a blank name
+    // cannot be stored: they are kept and Error(unnamedEdits) is thrown; choosing a place
+    // again (showSelectedPlace) with nothing changed since then discards them, as the
+    // message says.
     bool storePendingEdits();
     // Whether the last attempt to store refused edits of a place without a name, with nothing
     // changed since.
@@ -108,6 +111,10 @@ public:
 private:
     // The user (or the filling) changed the editor.
     void edited();
+    // Whether the document's place of the editor's name holds what the editor shows.
+    bool holdsStoredPlace() const;
+    // storePendingEdits without that comparison: what showing another place does.
+    bool storeModified();
 
     PlacesDocument& document_;
     PlacesList& list_;

@@ -353,6 +353,31 @@ TEST_F(PlacesEditorTest, StorePendingEditsStoresOnlyWhatChangedAndTellsTheListen
     EXPECT_FALSE(editor.modified());
 }
 
+// Add shows the selected place and leaves the flag set; leaving the page or saving then
+// finds the editor holding what the place already has and stores nothing, so the place
+// keeps its element (and whatever else it carries) and its position in the file.
+TEST_F(PlacesEditorTest, PendingEditsEqualToTheStoredPlaceAreNotStoredAgain) {
+    document.root().place(0).element().setAttribute("Colour", "red");
+    click(std::nullopt);
+    editor.showSelectedPlace(0); // Add with Shop selected
+    ASSERT_TRUE(editor.modified());
+    EXPECT_FALSE(editor.storePendingEdits());
+    EXPECT_FALSE(editor.modified());
+    EXPECT_THAT(documentNames(), ElementsAre("Shop", "Market", "Home"));
+    EXPECT_EQ(document.root().place(0).element().attribute("Colour"), "red");
+
+    // A change made and taken back is no change either; one left in is stored.
+    editor.setField(0, 10);
+    editor.setField(0, 9);
+    EXPECT_FALSE(editor.storePendingEdits());
+    editor.dropOnIncluded(1); // Market is already included: nothing changes
+    editor.setDeleteTarget(PlacesEditor::DeleteTarget::IncludedList);
+    editor.deleteSelected(0, 0); // Shop no longer includes Market
+    EXPECT_TRUE(editor.storePendingEdits());
+    EXPECT_THAT(documentNames(), ElementsAre("Market", "Home", "Shop"));
+    EXPECT_THAT(includedOf("Shop"), IsEmpty());
+}
+
 // The save of the places stores what the editor holds, as the main window's save runs it.
 class PlacesWorkspaceSave : public ::testing::Test {
 protected:
