@@ -120,18 +120,12 @@ namespace kelvaro {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::occurrences;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
 const CodePage utf8("UTF-8");
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // One write path: the files it starts from, the act (with what it holds in memory), what the
 // program does once there is room again, and the checks of the end state. `whole` checks a

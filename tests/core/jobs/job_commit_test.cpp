@@ -14,6 +14,7 @@ namespace {
 using testing::documentOutline;
 using testing::job;
 using testing::JobsFolder;
+using testing::occurrences;
 using testing::readBytes;
 using testing::writeBytes;
 
@@ -21,13 +22,6 @@ const LocalDateTime tenOClock{2024, 5, 1, 10, 0, 0};
 
 struct Killed {};
 const CodePage utf8("UTF-8");
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // Of two finished top-level jobs the later one is logged first; a job under a finished job
 // leaves with it unlogged, ticked or not; the jobs file is written at once.

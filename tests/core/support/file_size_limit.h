@@ -1,7 +1,10 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvaro::testing {
 
@@ -27,5 +30,29 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// Runs `work` in a child process that dies the way a SIGKILL would cut it, as soon as a write
+// makes a file larger than `bytes`: that write gets up to the limit, and SIGXFSZ ends the
+// process. True when the child was cut so; false when it ended by itself.
+inline bool runCutAtFileSize(rlim_t bytes, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            work();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGXFSZ;
+}
 
 } // namespace kelvaro::testing

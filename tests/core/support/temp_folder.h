@@ -43,6 +43,14 @@ inline void writeBytes(const std::filesystem::path& path, std::string_view bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// How often `part` stands in `text`, overlaps counted.
+inline std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 inline std::string fixture(std::string_view relative) {
     return std::string(KELVARO_FIXTURES) + "/" + std::string(relative);
 }

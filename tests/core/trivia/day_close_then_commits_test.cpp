@@ -11,20 +11,18 @@
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvaro {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FileSizeLimit;
+using testing::occurrences;
 using testing::readBytes;
+using testing::runCutAtFileSize;
 using testing::TempFolder;
 using testing::writeBytes;
 
@@ -42,13 +40,6 @@ struct CutCase {
     Cut cut;
     std::size_t bytesWritten = 0;
 };
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 class CutDayClose : public ::testing::TestWithParam<CutCase> {
 protected:
@@ -79,26 +70,11 @@ protected:
     void cutTheClose() {
         const CutCase& c = GetParam();
         switch (c.cut) {
-        case Cut::InsideTheAppend: {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                std::signal(SIGXFSZ, SIG_DFL);
-                rlimit limit{};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = oldArchive.size() + c.bytesWritten;
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                try {
-                    closeDay(done, allDone, closeMoment, utf8);
-                } catch (...) {
-                }
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "not cut";
+        case Cut::InsideTheAppend:
+            ASSERT_TRUE(runCutAtFileSize(oldArchive.size() + c.bytesWritten, [&] {
+                closeDay(done, allDone, closeMoment, utf8);
+            })) << "not cut";
             break;
-        }
         case Cut::AfterTheAppend:
             EXPECT_THROW(closeDay(done, allDone, closeMoment, utf8, [] { throw Killed{}; }),
                          Killed);

@@ -1,13 +1,10 @@
 #include "core/error.h"
 #include "core/trivia/day_log.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
-#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvaro {
 namespace {
@@ -248,23 +245,9 @@ TEST_P(KilledCloseDay, NextRunLeavesEveryRecordExactlyOnce) {
     writeBytes(current, yesterday + today);
     writeBytes(archive, oldArchive);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = oldArchive.size() + GetParam().blockBytesWritten;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            close(at(2024, 3, 5, 9));
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the run was not cut";
+    ASSERT_TRUE(testing::runCutAtFileSize(oldArchive.size() + GetParam().blockBytesWritten, [&] {
+        close(at(2024, 3, 5, 9));
+    })) << "the run was not cut";
     ASSERT_EQ(readBytes(archive), oldArchive + yesterday.substr(0, GetParam().blockBytesWritten));
 
     close(at(2024, 3, 5, 9, 30));
