@@ -1,11 +1,15 @@
 #include "ui/places/clamping_spin_box.h"
 
+#include <QLineEdit>
 #include <algorithm>
 
 namespace kelvaro {
 
 ClampingSpinBox::ClampingSpinBox(QWidget* parent) : QSpinBox(parent) {
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    // The spin box tells only of values in range; the text tells of everything typed.
+    connect(lineEdit(), &QLineEdit::textChanged, this,
+            [this] { emit typedValueChanged(typedValue()); });
 }
 
 QValidator::State ClampingSpinBox::validate(QString& input, int& pos) const {
@@ -27,6 +31,12 @@ void ClampingSpinBox::fixup(QString& input) const {
     // Only digits get this far, so a number that does not fit is a very large one.
     const qlonglong number = ok ? value : (input.isEmpty() ? 0 : maximum());
     input = QString::number(std::clamp<qlonglong>(number, minimum(), maximum()));
+}
+
+int ClampingSpinBox::typedValue() const {
+    QString text = cleanText();
+    fixup(text);
+    return text.toInt();
 }
 
 } // namespace kelvaro

@@ -11,6 +11,15 @@ class ClampingSpinBox final : public QSpinBox {
 public:
     explicit ClampingSpinBox(QWidget* parent = nullptr);
 
+    // The value the text being typed stands for: what the field will show once it is left.
+    // A save made meanwhile (a shortcut, the menu) keeps the field's focus, and must not
+    // store the last value that happened to be in range on the way.
+    int typedValue() const;
+
+signals:
+    // Every change of the text, typed or not, with typedValue(): in-range or not.
+    void typedValueChanged(int value);
+
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;

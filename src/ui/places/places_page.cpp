@@ -99,6 +99,14 @@ PlacesPage::PlacesPage(PlacesEditor& editor, PlacesList& list, MessageService& m
             editor_.setField(i, value);
             spinEdit1Change();
         });
+        // Text out of range ("25" for an hour) counts as the value it will be pulled to, at
+        // once: the editor never holds a value the user typed past.
+        connect(spin, &ClampingSpinBox::typedValueChanged, this, [this, i](int value) {
+            if (refreshing_)
+                return;
+            editor_.setField(i, value);
+            spinEdit1Change();
+        });
         spinEdits_[i] = spin;
     }
 

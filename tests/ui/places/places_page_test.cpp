@@ -547,6 +547,32 @@ private slots:
         QCOMPARE(h.documentMondayOpenHour("Shop"), 9);
     }
 
+    // A save made while an hour field still holds what was typed (a shortcut or the menu
+    // leaves the focus there) stores the value the field will show, not the last value in
+    // range on the way to it.
+    void aSaveWhileTypingStoresTheValueTheFieldWillShow_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("above the maximum") << QStringLiteral("30") << 23;
+        QTest::newRow("within range") << QStringLiteral("17") << 17;
+        QTest::newRow("emptied") << QString() << 0;
+    }
+    void aSaveWhileTypingStoresTheValueTheFieldWillShow() {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        Harness h;
+        h.page->activateWindow();
+        h.clickRow(0);
+        QSpinBox* spin = h.spin(1);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Delete);
+        QTest::keyClicks(spin, typed);
+        QCOMPARE(spin->text(), typed);
+        QVERIFY(h.editor->storePendingEdits());
+        QCOMPARE(h.documentMondayOpenHour("Shop"), stored);
+    }
+
     // A save stores what the editor holds while the page is shown; a row it adds is shown.
     void aSaveStoresTheEditorAndTheListShowsIt() {
         Harness h;
