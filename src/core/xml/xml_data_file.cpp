@@ -40,8 +40,11 @@ XmlElement XmlDataFile::root() {
 
 bool XmlDataFile::save() {
     // An unchanged document is what its file already holds; writing it again could only
-    // change the file's form.
-    if (!document_.isChanged())
+    // change the file's form. A file that has gone since it was read holds nothing, and the
+    // document is all that is left of it.
+    std::error_code ignored;
+    if (!document_.isChanged() &&
+        (guard_.state() != LoadGuard::State::Loaded || std::filesystem::exists(path_, ignored)))
         return canSave();
     return guard_.save([this](const std::filesystem::path& file) { document_.save(file); });
 }

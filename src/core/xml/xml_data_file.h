@@ -32,8 +32,8 @@ public:
     // Whether a save has somewhere to write: the file, or its side file while the file fails.
     bool canSave() const { return guard_.saveTarget().has_value(); }
     // Writes the whole document atomically with its declaration and encoding when it changed
-    // since it was read or last written (an unchanged one leaves the file alone); false when
-    // there is nowhere to write.
+    // since it was read or last written, or when its file has gone meanwhile (an unchanged one
+    // leaves the file alone); false when there is nowhere to write.
     bool save();
 
     const std::filesystem::path& path() const { return path_; }

@@ -108,6 +108,20 @@ TEST(ChangedDataFile, MissingFileIsCreatedByTheFirstSave) {
     EXPECT_THAT(readBytes(folder / "JOBS.xml"), HasSubstr("<TovinJobs/>"));
 }
 
+// A file removed while the program runs (by hand, or with its folder) holds nothing: the
+// document in memory is all there is of it, so the save writes it, changed or not.
+TEST(ChangedDataFile, FileRemovedMeanwhileIsWrittenAgain) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "PLACES.xml";
+    const std::string original = readBytes(fixture("places/older_installation.xml"));
+    writeBytes(file, original);
+    PlacesDocument document(file);
+    document.load();
+    std::filesystem::remove(file);
+    document.save();
+    EXPECT_EQ(readBytes(file), original);
+}
+
 // ---- bytes that the declared encoding does not hold
 
 struct BadBytesCase {
