@@ -254,6 +254,21 @@ TEST_F(JobTreeEditorTest, NothingIsPendingWithoutAShownJob) {
     EXPECT_EQ(editor.shownJob(), nullptr);
 }
 
+// Entering the page refills the place choices; a choice lost because its place was deleted
+// is no edit of the shown job, a place the user chose stays one.
+TEST_F(JobTreeEditorTest, APlaceChoiceLostWithItsPlaceIsNoEdit) {
+    load(job("A", "place=\"Market\""));
+    editor.showJob(tree.topLevel(0));
+    editor.refillPlaceChoices({"Home", "Town hall"});
+    EXPECT_EQ(editor.places.selected(), std::nullopt);
+    EXPECT_FALSE(editor.hasPendingEdits());
+
+    editor.places.select(1);
+    editor.refillPlaceChoices({"Garden", "Home", "Town hall"});
+    EXPECT_EQ(editor.places.selectedText(), "Town hall");
+    EXPECT_TRUE(editor.hasPendingEdits());
+}
+
 // Update Selected on a job reached with the keyboard makes it the shown job.
 TEST_F(JobTreeEditorTest, UpdateSelectedMakesTheJobTheShownOne) {
     load(job("A") + job("B"));
