@@ -307,7 +307,9 @@ void PlacesPage::hideEvent(QHideEvent* event) {
             this, [this, text = QString::fromUtf8(e.what())] { messages_.showError(text); },
             Qt::QueuedConnection);
     }
-    refresh();
+    // A store shows itself through the editor's listener; the flag may have been cleared
+    // without one.
+    refreshModified();
 }
 
 void PlacesPage::changeEvent(QEvent* event) {
