@@ -117,6 +117,7 @@ int placesDocument(const std::uint8_t* data, std::size_t size) {
     } catch (const Error&) {
         return 0;
     }
+    require(!document.isChanged(), "a parsed document is unchanged");
     const std::string saved = document.serialize();
     try {
         const XmlTovinPlaces root(document.documentElement());
@@ -135,6 +136,12 @@ int placesDocument(const std::uint8_t* data, std::size_t size) {
     XmlDocument again;
     again.parse(saved);
     require(again.serialize() == saved, "places document save and reload");
+    // What the reads added is written the way the file writes its elements, and reads back so.
+    require(document.isChanged() || document.serialize() == saved, "an unread change");
+    const std::string edited = document.serialize();
+    XmlDocument editedAgain;
+    editedAgain.parse(edited);
+    require(editedAgain.serialize() == edited, "edited places document save and reload");
     return 0;
 }
 

@@ -468,6 +468,11 @@ void XmlDocument::parse(std::string_view bytes) {
         }
     }
 
+    // UTF-16 is recognised by its byte order mark or by the declaration that starts the file:
+    // written with neither (what looked like a declaration was none), it would not read back.
+    if ((form_ == Form::Utf16LittleEndian || form_ == Form::Utf16BigEndian) && declaration_.empty())
+        byteOrderMark_ = true;
+
     // Layout, from the first element inside the root that follows a tag: a line break
     // before it means an indented file, and what follows the break is one level. Deeper
     // elements or text before it would give a wrong level, which every save would then

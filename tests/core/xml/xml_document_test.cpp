@@ -182,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Utf16DeclaringUtf16",
                      utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><R Name=\"Caf\xE9\"/>")},
         EncodingCase{"Latin1",
-                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R Name=\"Caf\xE9\"/>"}),
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R Name=\"Caf\xE9\"/>"},
+        // Taken for UTF-16 by its first bytes, which are no declaration the parser keeps.
+        EncodingCase{"Utf16WithoutAMarkStartingLikeADeclaration",
+                     utf16le("<?xml(v?>\r\n<R Name=\"Caf\xE9\"/>").substr(2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class UnreadableBackEncoding : public ::testing::TestWithParam<const char*> {};
