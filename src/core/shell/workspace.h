@@ -53,7 +53,8 @@ public:
     std::optional<std::filesystem::path> restoreDataFolder();
     // Called when a write between saves (a trivia commit, the job commit, the day close, an
     // appointment's change) finds the data folder lost, before it writes: the owner saves
-    // everything into the folder made again, restoreDataFolder first.
+    // everything into the folder made again, restoreDataFolder first. A trivia commit that
+    // still finds the folder lost then writes nothing: the save has said why.
     void setFolderLostHandler(std::function<void()> handler) { folderLost_ = std::move(handler); }
 
     Settings& settings() { return settings_; }

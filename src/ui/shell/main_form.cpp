@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -83,7 +84,11 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
     // A write between saves (a trivia added, an appointment entered, a Refresh) may be the
     // first to find the data folder gone: the whole save runs then, so the folder comes back
     // with everything the program holds before that write goes into it.
-    workspace_.setFolderLostHandler([this] { saveAll(); });
+    workspace_.setFolderLostHandler([this] {
+        // Within a save the folder has just been made again, or cannot be.
+        if (!saving_)
+            saveAll();
+    });
 
     buildPages();
     buildMenus();
@@ -322,6 +327,7 @@ bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure,
     // A save, the one at the end of a session included, follows a complete start: the day's
     // close and the files the rest loads are never skipped by an end that came early.
     completeStart(onFailure);
+    const QScopedValueRollback<bool> saving(saving_, true);
     StepSequence steps = saveSequence();
     if (!restoreDataFolder(onFailure, onNotice) && workspace_.dataFolder().takenElsewhere()) {
         // Another instance runs on the folder made again: only the settings, which live

@@ -232,6 +232,7 @@ private:
     // During the save that follows a data folder made again: what only a page writes is
     // written from the workspace too, since nothing of it is on the disk any more.
     bool writeEverything_ = false;
+    bool saving_ = false;
     bool created_ = false;
     bool closing_ = false;
     bool closed_ = false;

@@ -151,9 +151,19 @@ private slots:
     }
 
     // Every file still fails in its own words; the first line says why, naming the folder.
+    void aFolderThatCannotComeBackIsNamedFirst_data() {
+        QTest::addColumn<bool>("triviaShown");
+        QTest::newRow("the trivia never shown") << false;
+        // Its commit is a write that looks for the folder itself, within the save.
+        QTest::newRow("the trivia shown") << true;
+    }
+
     void aFolderThatCannotComeBackIsNamedFirst() {
+        QFETCH(bool, triviaShown);
         Harness h;
         h.form->formCreate();
+        if (triviaShown)
+            h.form->triviaPage();
         lose(QStringLiteral("folder"));
         QVERIFY(testing::writeFile(QDir::cleanPath(work(QString())), "a file in its place"));
         QVERIFY(!h.form->saveAll());
