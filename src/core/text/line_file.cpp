@@ -41,15 +41,17 @@ bool holdsBeyondAscii(std::string_view bytes) {
 
 // Whether a character is one that East Asian text is written with: CJK punctuation, kana,
 // the unified ideographs, hangul syllables, fullwidth forms. The rare ideographs of
-// extension A are left out: a GBK hanzi of row E3 or E4 before a symbol or hanzi of rows
-// A1-BF reads as one of them.
+// extension A are left out: a GBK hanzi of row E3 or E4 followed by a character of rows
+// 81-BF reads as one of them.
 bool isEastAsian(char32_t code) {
     return (code >= 0x3000 && code <= 0x30FF) || (code >= 0x4E00 && code <= 0x9FFF) ||
            (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xFF00 && code <= 0xFFEF);
 }
 
 // Whether well-formed UTF-8 holds a three-byte sequence that reads as an East Asian character,
-// or any four-byte sequence.
+// or a four-byte one of the first supplementary plane (emoji and other symbols). The planes
+// beyond hold rare ideographs or nothing yet, and GBK text reads as them more easily: two
+// hanzi make one such sequence, where the first plane needs a hanzi that GB2312 lacks.
 bool holdsLongUtf8Sequence(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size();) {
@@ -66,7 +68,10 @@ bool holdsLongUtf8Sequence(std::string_view bytes) {
                 return true;
             at += 3;
         } else {
-            return true;
+            // F0 90-9F: U+10000 to U+1FFFF.
+            if (lead == 0xF0 && data[at + 1] <= 0x9F)
+                return true;
+            at += 4;
         }
     }
     return false;
@@ -79,8 +84,8 @@ bool holdsLongUtf8Sequence(std::string_view bytes) {
 // - they begin with the UTF-8 byte order mark, which no text in a code page begins with; or
 // - the code page has one byte per character: there a UTF-8 sequence reads as a capital
 //   with a mark followed by one to three symbols ("Ã©"), which no text writes; or
-// - the UTF-8 reading holds an East Asian character (or a four-byte sequence). Every Chinese
-//   character and punctuation mark in UTF-8 is such a sequence. GBK text (Big5, Shift_JIS and
+// - the UTF-8 reading holds an East Asian character (or an emoji). Every Chinese character
+//   and punctuation mark in UTF-8 is a three-byte sequence. GBK text (Big5, Shift_JIS and
 //   EUC-KR much the same) makes two-byte UTF-8 sequences easily: "学习" is D1 A7 CF B0, which
 //   UTF-8 reads as "ѧϰ", and about one common hanzi in five is a sequence by itself. A longer
 //   one it makes only by a chain across characters that begins with a hanzi of rows E0-F4

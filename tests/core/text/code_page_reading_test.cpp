@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "#2026-12-14/09:30:00/\xD1\xA7\xCF\xB0\r\n",
                   {"#2026-12-14/09:30:00/学习"}},
         LoadsCase{"AnniversaryWithoutLineEnd", "GBK", "\xC8\xA1\xC6\xB1", {"取票"}},
-        LoadsCase{"WordInGb18030", "GB18030", "\xC8\xA1\xC7\xAE\r\n", {"取钱"}}),
+        LoadsCase{"WordInGb18030", "GB18030", "\xC8\xA1\xC7\xAE\r\n", {"取钱"}},
+        // UTF-8 reads these as rare ideographs, of extension A and of the second plane.
+        LoadsCase{
+            "ThreeHanziThatReadAsExtensionA", "GBK", "\xE4\xA1\xB0\xE4\xB0\xA1\r\n", {"洹颁啊"}},
+        LoadsCase{
+            "TwoHanziThatReadAsOneOfTheSecondPlane", "GBK", "\xF0\xA1\xB0\xA1\r\n", {"稹啊"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The day's page is read through the same check, and a page that loaded is stored again: the
