@@ -68,6 +68,10 @@ bool beyondAscii(std::string_view text) {
     return false;
 }
 
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
 enum class Reading { Loaded, RefusedAsUtf8, OtherError };
 
 Reading readAs(std::string_view bytes, const CodePage& codePage) {
@@ -116,7 +120,7 @@ void tallyGbk(GbkTally& tally, const std::string& text) {
     case Reading::RefusedAsUtf8:
         ++tally.refused;
         if (tally.refused <= 10)
-            std::printf("    refused: %s\n", text.c_str());
+            std::printf("    refused: %s\n", firstLine(text).c_str());
         break;
     case Reading::OtherError:
         ++tally.otherErrors;
@@ -132,7 +136,7 @@ void tallyUtf8(Utf8Tally& tally, const std::string& text) {
     if (readAs(text, gbk()) != Reading::Loaded)
         ++tally.refused[row];
     else if (row == 10)
-        std::printf("    loaded under GBK: %s\n", text.c_str());
+        std::printf("    loaded under GBK: %s\n", firstLine(text).c_str());
 }
 
 struct Pieces {
