@@ -190,13 +190,13 @@ void checkUtf8(std::string_view bytes) {
                 std::snprintf(hex, sizeof hex, "%s%02X", shown.empty() ? "" : " ", data[k]);
                 shown += hex;
             }
-            throw Error("The file is not valid UTF-8, its encoding: line " + std::to_string(line) +
-                        " holds the bytes " + shown);
+            throw Error("The file is not valid UTF-8, the encoding it is read in: line " +
+                        std::to_string(line) + " holds the bytes " + shown);
         }
         if (c == '\n')
             ++line;
     }
-    throw Error("The file is not valid UTF-8, its encoding");
+    throw Error("The file is not valid UTF-8, the encoding it is read in");
 }
 
 std::size_t countCharacters(std::string_view text, std::size_t maxCharacters) {
