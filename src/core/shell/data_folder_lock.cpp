@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,11 +17,12 @@ namespace {
 // What a refused start can tell the user about the holder; the process id alone means
 // nothing across process namespaces, so the user and the host go with it.
 std::string describeThisProcess() {
-    std::string user;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name)
-        user = entry->pw_name;
-    else
-        user = "user " + std::to_string(::geteuid());
+    // The login's name as its environment gives it (sudo sets it too): looking it up in the
+    // user database could wait on a network directory at every start.
+    const char* name = std::getenv("USER");
+    const std::string user = name != nullptr && *name != '\0'
+                                 ? std::string(name)
+                                 : "user " + std::to_string(::geteuid());
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0)
         host[0] = '\0';
