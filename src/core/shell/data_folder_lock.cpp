@@ -47,13 +47,14 @@ DataFolderLock::Outcome DataFolderLock::tryLock() {
     if (fd_ >= 0)
         return Outcome::Held;
     // Close-on-exec: a browser started for the help file must not keep the lock alive after
-    // the program has ended.
-    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // the program has ended. Non-blocking: a pipe put in the file's place must not keep the
+    // start waiting.
+    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     bool writable = fd >= 0;
     // A lock file left by another user, or a folder that may only be read: the lock itself
     // needs no writing.
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         failure_ = std::strerror(errno);
         return Outcome::Unavailable;
@@ -82,7 +83,7 @@ DataFolderLock::Outcome DataFolderLock::tryLock() {
 }
 
 std::string DataFolderLock::holder() const {
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return {};
     char buffer[holderLimit];

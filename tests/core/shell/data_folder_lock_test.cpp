@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,16 @@ TEST_F(DataFolderLockTest, AMissingFolderHasNoLockToTake) {
     EXPECT_EQ(lock.tryLock(), Outcome::Unavailable);
     EXPECT_FALSE(lock.failure().empty());
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+// Whatever stands in the file's place, nobody waits on it.
+TEST_F(DataFolderLockTest, APipeInTheFilesPlaceKeepsNobodyWaiting) {
+    ASSERT_EQ(::mkfifo(lockFile().c_str(), 0600), 0);
+    DataFolderLock first(lockFile());
+    ASSERT_EQ(first.tryLock(), Outcome::Held);
+    DataFolderLock second(lockFile());
+    EXPECT_EQ(second.tryLock(), Outcome::TakenElsewhere);
+    EXPECT_EQ(second.holder(), "");
 }
 
 TEST_F(DataFolderLockTest, WhatTheFileSaysIsRepeatedOnlyAsPlainText) {
