@@ -91,10 +91,10 @@ std::optional<fs::path> DataFolder::restore() {
     if (error || !identityOf(data))
         throw Error("The data folder " + quoted(data) + " is gone, and it cannot be made again: " +
                     (error ? error.message() : std::string("it is not a folder")) + ".");
-    // Another start may have found the folder missing and made it first: its saves and ours
-    // must not take turns in it.
     // A restore that stopped half way may have locked this very file already.
     lock_.reset();
+    // Another start may have found the folder missing and made it first: its saves and ours
+    // must not take turns in it.
     auto lock = std::make_unique<DataFolderLock>(root_ / dataPaths::folderLock);
     takenElsewhere_ = lock->tryLock() == DataFolderLock::Outcome::TakenElsewhere;
     if (takenElsewhere_) {
