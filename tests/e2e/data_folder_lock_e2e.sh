@@ -13,8 +13,9 @@ folder="$(pwd -P)/dat"
 first=$!
 E2E_PIDS+=($first)
 wait_for 30 has_main_window || fail "the main window did not appear"
-# Everything the first start writes at its start is written by now.
-sleep 2
+# The appointments are the last file the start writes; a moment more for the rest of it.
+wait_for 30 test -s dat/sched.db || fail "the first start made no appointments file"
+sleep 1
 contents() { find dat -type f ! -name kelvaro.lock -exec md5sum {} + | sort; }
 before=$(contents)
 
