@@ -138,8 +138,9 @@ JobCommitResult Workspace::loadJobTree(const LocalDateTime& now) {
     // The commit appends to the day log: into the folder made again, when it was lost.
     folderReady();
     try {
-        return kelvaro::loadJobTree(jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
-                                    {pathOf(dataPaths::done), now, codePage_});
+        return kelvaro::loadJobTree(
+            jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
+            {pathOf(dataPaths::done), now, codePage_, {}, pathOf(dataPaths::allDone)});
     } catch (...) {
         // The tree was built anew before the commit stopped; rows of the old tree would
         // point at nodes that are gone.
