@@ -3,10 +3,13 @@
 #include "schedule_test_support.h"
 #include "support/temp_folder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,12 +273,50 @@ INSTANTIATE_TEST_SUITE_P(
                 "another kind"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Takes the right to write a file away from this process. Root writes whatever a file's mode
+// says, but not a file marked immutable, so root gets that mark (taken off again at the end).
+class Unwritable final {
+public:
+    explicit Unwritable(const fs::path& file) : file_(file) {
+        if (::geteuid() != 0) {
+            fs::permissions(file, fs::perms::owner_read);
+            done_ = true;
+            return;
+        }
+        done_ = setImmutable(true);
+    }
+    ~Unwritable() {
+        if (done_ && ::geteuid() == 0)
+            setImmutable(false);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    bool done() const { return done_; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    fs::path file_;
+    bool done_ = false;
+};
+
 TEST_F(AppointmentStoreTest, AFileThatMayNotBeWrittenIsShownButCannotBeChanged) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     writeStore();
     const std::string bytes = readBytes(file());
-    fs::permissions(file(), fs::perms::owner_read);
+    const Unwritable unwritable(file());
+    ASSERT_TRUE(unwritable.done()) << "the file's right to be written could not be taken away";
     AppointmentStore store(file());
     try {
         store.load();
