@@ -1,9 +1,9 @@
 // The full-disk sweep: every write path of the data files runs with the disk filling up at
-// each of its writes in turn (that write gets half its bytes down, every later one fails with
-// ENOSPC, as on a real disk that is full). Each run must either say so (throw) or have done
-// its whole work; every file must be whole, old or new; and once there is room again, what
-// the program does next (the same save, a Refresh, a start) must end with nothing lost and
-// nothing logged twice.
+// each of its writes and syncs in turn (a write there gets half its bytes down; every later
+// write and sync fails with ENOSPC, as on a real disk that is full). Each run must either say
+// so (throw) or have done its whole work; every file must be whole, old or new; and once there is
+// room again, what the program does next (the same save, a Refresh, a start) must end with nothing
+// lost and nothing logged twice.
 //
 // The writes are counted and failed by this program's own write, pwrite, fsync and fdatasync,
 // which stand in front of the C library's for the data folder's files, SQLite's included.
@@ -29,13 +29,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// Disarmed: every write goes through. Armed: writes are counted, and from the failAt-th on the
-// disk is full.
+// Disarmed: every write goes through. Armed: writes and syncs are counted, and from the
+// failAt-th on the disk is full.
 struct Disk {
     bool armed = false;
     long count = 0;
@@ -55,6 +56,18 @@ long long admit(int fd, std::size_t size) {
     if (disk.count == disk.failAt && size > 1)
         return static_cast<long long>(size / 2);
     return -1;
+}
+
+// Whether a sync may go through. A sync is a point of its own: a full disk often shows first
+// there, for data the kernel took but could not place.
+bool admitSync(int fd) {
+    if (!disk.armed || fd <= 2)
+        return true;
+    ++disk.count;
+    if (disk.failAt == 0 || disk.count < disk.failAt)
+        return true;
+    ++disk.failed;
+    return false;
 }
 
 template <typename F> F real(const char* name) {
@@ -95,10 +108,9 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
     return next(fd, data, static_cast<size_t>(allowed), offset);
 }
 
-// A full disk also shows at the sync of data that the kernel could not place.
 int fsync(int fd) {
     static const auto next = real<int (*)(int)>("fsync");
-    if (disk.armed && fd > 2 && disk.failAt != 0 && disk.count >= disk.failAt) {
+    if (!admitSync(fd)) {
         errno = ENOSPC;
         return -1;
     }
@@ -107,7 +119,7 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
     static const auto next = real<int (*)(int)>("fdatasync");
-    if (disk.armed && fd > 2 && disk.failAt != 0 && disk.count >= disk.failAt) {
+    if (!admitSync(fd)) {
         errno = ENOSPC;
         return -1;
     }
@@ -138,7 +150,13 @@ struct Path {
     std::function<void(const fs::path&, std::shared_ptr<void>&)> afterwards;
     std::function<void(const fs::path&)> whole;
     std::function<void(const fs::path&)> done;
+    // The act's own work, when it differs from the end state after `afterwards`.
+    std::function<void(const fs::path&)> actDone = {};
 };
+
+void PrintTo(const Path& path, std::ostream* out) {
+    *out << path.name;
+}
 
 template <typename T> T& held(std::shared_ptr<void>& memory) {
     return *static_cast<T*>(memory.get());
@@ -211,6 +229,10 @@ Path dayClose() {
             [](const fs::path& dat) {
                 EXPECT_EQ(readBytes(dat / "alldone.lst"), archive + yesterday);
                 EXPECT_EQ(readBytes(dat / "done.lst"), today + "#2024-03-05/09:10:00/e\r\n");
+            },
+            [](const fs::path& dat) {
+                EXPECT_EQ(readBytes(dat / "alldone.lst"), archive + yesterday);
+                EXPECT_EQ(readBytes(dat / "done.lst"), today);
             }};
 }
 
@@ -459,7 +481,7 @@ protected:
             // Done in spite of a failed write only when its work is done all the same (a
             // write that was retried, or one the act may do without).
             SCOPED_TRACE("no error was reported");
-            path.done(dat);
+            (path.actDone ? path.actDone : path.done)(dat);
         }
         try {
             path.afterwards(dat, memory);
@@ -474,6 +496,7 @@ protected:
 TEST_P(FullDisk, EveryWriteFailingInTurnLosesNothingAndLogsNothingTwice) {
     const long writes = runWithFullDiskFrom(0);
     ASSERT_GT(writes, 0) << "the act wrote nothing through the counted calls";
+    RecordProperty("writes", static_cast<int>(writes));
     for (long failAt = 1; failAt <= writes; ++failAt)
         runWithFullDiskFrom(failAt);
 }
