@@ -247,8 +247,8 @@ StepSequence MainForm::saveSequence() {
         store_.save(workspace_.settings());
     });
     // A file that failed to load is skipped by its own step, never overwritten.
-    // The trivia and the diary page change only on their pages: a page never built has
-    // nothing to commit or store, and its files stay as they are.
+    // The trivia change only on their page: a page never built has nothing to commit, and
+    // its file stays as it is.
     steps.add("CommitTrivia", [this] {
         if (triviaPage_)
             triviaPage_->commitTrivia();
@@ -264,6 +264,10 @@ StepSequence MainForm::saveSequence() {
             diaryPage_->saveDiaryPage();
         else if (writeEverything_)
             workspace_.storeUnshownDiaryPage();
+        else
+            // Never shown, the page is still the one loaded at the start: only a blank page
+            // on disk changes, deleted as the store rule says.
+            workspace_.diaryKeeper().storeLoaded();
     });
     return steps;
 }

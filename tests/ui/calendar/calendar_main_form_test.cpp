@@ -4,7 +4,9 @@
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/shell/nav_bar.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +143,21 @@ private slots:
                  0);
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), unreadable);
+    }
+
+    // Today's page is loaded at the start whether or not its page is ever shown: a blank page
+    // on disk is one the store rule deletes, and the save applies the rule to it.
+    void aBlankDiaryPageGoesAtTheSaveThoughNeverShown() {
+        const QString page = QStringLiteral("dat/diary/2004/1/21");
+        QVERIFY(QDir().mkpath(QStringLiteral("dat/diary/2004/1")));
+        QVERIFY(testing::writeFile(page, " \r\n\t\r\n"));
+        QVERIFY(testing::writeFile(QStringLiteral("dat/diary/2004/1/20"), "Rain.\r\n"));
+        Harness h;
+        h.form->formCreate();
+        h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
+        QVERIFY(!QFile::exists(page));
+        QCOMPARE(testing::readFile(QStringLiteral("dat/diary/2004/1/20")), QByteArray("Rain.\r\n"));
+        QVERIFY(h.messages.errors.isEmpty());
     }
 };
 
