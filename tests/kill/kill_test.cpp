@@ -9,8 +9,18 @@
 // open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst; and every
 // appointment once seen is still in the database.
 //
+// In a third of the drivers, every third loop the user loses the data folder while the driver runs
+// (its "dat" renamed away, deleted, or the whole folder moved away), and the driver saves as the
+// program does then: the folder made again (its folders, empty day logs, its lock), then everything
+// held in memory written into it, the appointments copied out of the database that went. What only
+// the lost folder held (the day logs, the sayings, the diary pages, the export) is gone by design;
+// the checks forget the records logged before the loss, but what the driver held when it lost
+// the folder must all be back once the save is through, and while it is cut short any file that
+// is there again must be whole and hold all of it. The test then puts back what a user would
+// (the sayings, and the files a cut save never wrote) and goes on.
+//
 //   kill_test <kills> [seed]       run, and print the figures
-//   kill_test drive <folder>       the driver (started by the run)
+//   kill_test drive <folder> [lose] the driver (started by the run); "lose": with losses
 
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
@@ -23,6 +33,8 @@
 #include "core/review/sayings.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
+#include "core/shell/data_folder_lock.h"
+#include "core/shell/workspace.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"
@@ -30,12 +42,15 @@
 #include "core/trivia/trivia_list.h"
 #include "support/file_size_limit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -50,9 +65,15 @@ using kelvaro::testing::FileSizeLimit;
 
 namespace {
 
+// The run's folder holds "home", which holds "dat", and beside them the driver's notes on
+// the losses it caused.
 struct Paths {
     fs::path dat;
+    fs::path home() const { return dat.parent_path(); }
+    fs::path run() const { return home().parent_path(); }
+    fs::path lock() const { return dat / "kelvaro.lock"; }
     fs::path todo() const { return dat / "todo.lst"; }
+    fs::path todoCommit() const { return dat / "todo.lst.commit"; }
     fs::path done() const { return dat / "done.lst"; }
     fs::path allDone() const { return dat / "alldone.lst"; }
     fs::path places() const { return dat / "PLACES.xml"; }
@@ -96,8 +117,92 @@ LocalDateTime momentOf(long iteration) {
         second % 60};
 }
 
-[[noreturn]] void drive(const Paths& paths) {
+// A note of the driver's beside "home", replaced whole; its lines are "<kind> <name>".
+void writeNote(const fs::path& file, const std::vector<std::string>& lines) {
+    const fs::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        if (!out.flush())
+            fail("cannot write " + part.string());
+    }
+    fs::rename(part, file);
+}
+
+fs::path lossNote(const Paths& paths, long iteration, const char* stage) {
+    return paths.run() / ("loss-" + std::to_string(iteration) + "." + stage);
+}
+
+// The user loses the data folder under the running program, which then saves as its save does
+// after a loss: the folder made again, and every list and document written into it.
+void loseAndRestore(const Paths& paths, const std::string& tag, long i,
+                    std::unique_ptr<Workspace>& workspace) {
+    // A workspace lives until the next loss, holding the lock of the folder it made again.
+    workspace.reset();
+    workspace = std::make_unique<Workspace>(paths.home());
+    Workspace& held = *workspace;
+    held.settings().codePage = "UTF-8";
+    held.applyCodePage();
+    held.loadTrivia();
+    held.loadPlaces();
+    held.loadJobTree(momentOf(i));
+    held.loadAnniversaries();
+    held.loadAppointments();
+    // Typed in after the folder went, before anything noticed.
+    const std::string errand = "e" + tag + "-r" + std::to_string(i);
+    held.trivia().add(errand);
+
+    std::vector<std::string> note;
+    for (const auto& row : held.trivia().rows())
+        note.push_back("errand " + row.caption);
+    const XmlTovinJobs jobs = held.jobsDocument().root();
+    for (std::size_t k = 0; k < jobs.count(); ++k)
+        note.push_back("job " + jobs.job(k).name());
+    for (const Appointment& appointment : held.appointments().appointments())
+        note.push_back("appointment " + appointment.uid);
+    writeNote(lossNote(paths, i, "begun"), note);
+
+    const std::string gone = "-gone-" + tag + "-" + std::to_string(i);
+    switch ((i / 3) % 3) {
+    case 0:
+        fs::rename(paths.dat, paths.home() / ("dat" + gone));
+        break;
+    case 1:
+        fs::remove_all(paths.dat);
+        break;
+    default:
+        fs::rename(paths.home(), paths.run() / ("home" + gone));
+        break;
+    }
+
+    // The save's order.
+    if (!held.restoreDataFolder())
+        fail("the lost folder was not noticed");
+    if (!held.commitTrivia(momentOf(i)))
+        fail("the trivia were not written into the folder made again");
+    held.savePlaces();
+    held.saveJobs();
+    held.saveAppointments();
+    held.saveAnniversaries();
+    // Entered after the save: it goes into the new file.
+    Appointment appointment;
+    appointment.uid = "s" + tag + "-r" + std::to_string(i);
+    appointment.subject = "appointment " + appointment.uid;
+    appointment.start = momentOf(i);
+    appointment.start.second = 0;
+    appointment.end = appointment.start;
+    held.appointments().add(appointment);
+    writeNote(lossNote(paths, i, "done"), {"appointment " + appointment.uid});
+}
+
+[[noreturn]] void drive(const Paths& paths, bool losing) {
     const std::string tag = std::to_string(::getpid());
+    // As a start does; the kill of the driver before gives it up.
+    DataFolderLock lock(paths.lock());
+    if (lock.tryLock() != DataFolderLock::Outcome::Held)
+        fail("the data folder's lock outlived the driver that held it");
+    std::unique_ptr<Workspace> workspace;
     for (long i = 0;; ++i) {
         TriviaList trivia;
         trivia.loadTrivia(paths.todo(), codePage);
@@ -168,7 +273,9 @@ LocalDateTime momentOf(long iteration) {
             anniversaries.remove(0);
         anniversaries.saveAnniversaries(codePage);
 
-        buildSayingIndex(paths.sayings(), codePage);
+        // The sayings are gone with a lost folder until the user puts them back.
+        if (fs::exists(paths.sayings()))
+            buildSayingIndex(paths.sayings(), codePage);
 
         const DiaryBook diary(paths.diary(), codePage);
         diary.storePage(diaryDay(static_cast<int>(i)),
@@ -188,10 +295,54 @@ LocalDateTime momentOf(long iteration) {
         appointments.add(appointment);
         if (i % 5 == 0)
             exportICalendarFile(appointments, paths.export_(), momentOf(i));
+
+        if (losing && i % 3 == 1)
+            loseAndRestore(paths, tag, i, workspace);
     }
 }
 
 // ---- the data folder
+
+// What the driver never makes: the places, the first job, the anniversaries and the sayings.
+// Each is written where it is missing, at the start and after a loss, as a user puts back a
+// copy; the day logs start empty then.
+void putBack(const Paths& paths) {
+    fs::create_directories(paths.dat);
+    // The day log's files are only appended to. A trivia commit cut short is left to the
+    // list's load, which finishes it.
+    for (const fs::path& file : {paths.done(), paths.allDone()})
+        if (!fs::exists(file))
+            writeLines(file, {}, codePage);
+    if (!fs::exists(paths.todo()) && !fs::exists(paths.todoCommit()))
+        writeLines(paths.todo(), {}, codePage);
+    if (!fs::exists(paths.places())) {
+        std::string places = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinPlaces "
+                             "Version=\"1.1\">\r\n";
+        for (int p = 0; p < 20; ++p) {
+            places += "  <Place Name=\"Place " + std::to_string(p) + "\" Comments=\"\">\r\n";
+            for (int d = 1; d <= 7; ++d)
+                places += "    <Open Day=\"" + std::to_string(d) +
+                          "\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" "
+                          "CloseMinute=\"30\" />\r\n";
+            places += "    <IncPlaces />\r\n  </Place>\r\n";
+        }
+        places += "</TovinPlaces>\r\n";
+        writeFileAtomic(paths.places(), places);
+    }
+    if (!fs::exists(paths.anniversaries()))
+        writeLines(paths.anniversaries(), {"S:12-25:Christmas", "L:1-1:Spring Festival"}, codePage);
+    if (!fs::exists(paths.jobs()))
+        writeFileAtomic(paths.jobs(),
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinJobs>\r\n"
+                        "  <Job name=\"seed job\" done=\"False\" />\r\n</TovinJobs>\r\n");
+    if (!fs::exists(paths.sayings())) {
+        fs::create_directories(paths.sayings().parent_path());
+        std::vector<std::string> sayings;
+        for (int i = 0; i < 40; ++i)
+            sayings.insert(sayings.end(), {"", "saying " + std::to_string(i)});
+        writeLines(paths.sayings(), sayings, codePage);
+    }
+}
 
 void generate(const Paths& paths) {
     fs::create_directories(paths.dat);
@@ -205,26 +356,7 @@ void generate(const Paths& paths) {
         archive.push_back(formatDayRecord('#', {2023, 1 + i % 12, 1 + i % 28, 8, 0, 0},
                                           "archived " + std::to_string(i)));
     writeLines(paths.allDone(), archive, codePage);
-    std::string places = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinPlaces "
-                         "Version=\"1.1\">\r\n";
-    for (int p = 0; p < 20; ++p) {
-        places += "  <Place Name=\"Place " + std::to_string(p) + "\" Comments=\"\">\r\n";
-        for (int d = 1; d <= 7; ++d)
-            places += "    <Open Day=\"" + std::to_string(d) +
-                      "\" OpenHour=\"9\" OpenMinute=\"0\" CloseHour=\"17\" CloseMinute=\"30\" "
-                      "/>\r\n";
-        places += "    <IncPlaces />\r\n  </Place>\r\n";
-    }
-    places += "</TovinPlaces>\r\n";
-    writeFileAtomic(paths.places(), places);
-    writeLines(paths.anniversaries(), {"S:12-25:Christmas", "L:1-1:Spring Festival"}, codePage);
-    writeFileAtomic(paths.jobs(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinJobs>\r\n"
-                                  "  <Job name=\"seed job\" done=\"False\" />\r\n</TovinJobs>\r\n");
-    fs::create_directories(paths.sayings().parent_path());
-    std::vector<std::string> sayings;
-    for (int i = 0; i < 40; ++i)
-        sayings.insert(sayings.end(), {"", "saying " + std::to_string(i)});
-    writeLines(paths.sayings(), sayings, codePage);
+    putBack(paths);
 }
 
 // ---- the checks
@@ -233,12 +365,117 @@ struct Ledger {
     std::set<std::string> known; // every errand seen so far
     std::size_t logged = 0;
     std::set<std::string> appointments; // every appointment seen so far
+    // Losses of the data folder, by whether the kill came after the save that followed.
+    int lossesThrough = 0;
+    int lossesCut = 0;
 };
+
+// The last loss the driver caused since the previous check, from its notes.
+struct Loss {
+    bool through = false; // the save after it was through
+    // Held when the folder went.
+    std::set<std::string> errands;
+    std::set<std::string> jobs;
+    std::set<std::string> appointments;
+    std::set<std::string> addedAppointments; // entered after the save
+};
+
+std::optional<Loss> lastLoss(const Paths& paths) {
+    long last = -1;
+    for (const auto& entry : fs::directory_iterator(paths.run())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("loss-") && name.ends_with(".begun"))
+            last = std::max(last, std::stol(name.substr(5)));
+    }
+    if (last < 0)
+        return std::nullopt;
+    Loss loss;
+    const auto read = [&](const char* stage, std::set<std::string>& appointments) {
+        std::ifstream in(lossNote(paths, last, stage));
+        for (std::string line; std::getline(in, line);) {
+            const std::string name = line.substr(line.find(' ') + 1);
+            if (line.starts_with("errand "))
+                loss.errands.insert(name);
+            else if (line.starts_with("job "))
+                loss.jobs.insert(name);
+            else if (line.starts_with("appointment "))
+                appointments.insert(name);
+            else
+                fail("a note of the driver holds \"" + line + "\"");
+        }
+    };
+    read("begun", loss.appointments);
+    loss.through = fs::exists(lossNote(paths, last, "done"));
+    if (loss.through)
+        read("done", loss.addedAppointments);
+    return loss;
+}
+
+// The driver's notes and the folders the user moved away.
+void clearLosses(const Paths& paths) {
+    for (const fs::path& folder : {paths.run(), paths.home()})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("loss-") || name.find("-gone-") != std::string::npos)
+                fs::remove_all(entry.path());
+        }
+}
+
+// The holder's line the lock file may hold after a kill: none, or one whole line.
+void checkLockFile(const Paths& paths) {
+    if (!fs::exists(paths.lock()))
+        return;
+    const std::string text = readFileBytes(paths.lock());
+    if (text.empty())
+        return;
+    const bool printable = std::all_of(text.begin(), text.end() - 1, [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+    });
+    if (!text.starts_with("process ") || text.find('\n') != text.size() - 1 || !printable)
+        fail("the lock file holds no whole holder's line: \"" + text + "\"");
+}
+
+// After a loss the ledger starts again from what the driver held: the records logged before
+// went with the folder. Once the save was through, all of it must be back; while the save was
+// cut short, a file that is there again must hold all it was written from.
+void takeLoss(const Paths& paths, const Loss& loss, Ledger& ledger) {
+    ++(loss.through ? ledger.lossesThrough : ledger.lossesCut);
+    if (loss.through)
+        for (const fs::path& file :
+             {paths.todo(), paths.done(), paths.allDone(), paths.places(), paths.jobs(),
+              paths.anniversaries(), paths.schedule(), paths.lock()})
+            if (!fs::exists(file))
+                fail("not there after the data folder was made again: " + file.filename().string());
+    ledger.known.clear();
+    if (loss.through || fs::exists(paths.todo()) || fs::exists(paths.todoCommit()))
+        ledger.known.insert(loss.errands.begin(), loss.errands.end());
+    if (loss.through || fs::exists(paths.jobs()))
+        ledger.known.insert(loss.jobs.begin(), loss.jobs.end());
+    if (loss.through || fs::exists(paths.schedule())) {
+        ledger.appointments.insert(loss.appointments.begin(), loss.appointments.end());
+        ledger.appointments.insert(loss.addedAppointments.begin(), loss.addedAppointments.end());
+    } else {
+        ledger.appointments.clear();
+    }
+}
 
 // What a start does, then the checks. Every record of the driver lies in March 2024, so a
 // day close on an April day archives them all.
 void recoverAndCheck(const Paths& paths, Ledger& ledger) {
+    if (const auto loss = lastLoss(paths))
+        takeLoss(paths, *loss, ledger);
+    clearLosses(paths);
+    checkLockFile(paths);
+    putBack(paths);
+    // A start takes the folder's lock before anything else.
+    DataFolderLock lock(paths.lock());
+    if (lock.tryLock() != DataFolderLock::Outcome::Held)
+        fail("the data folder's lock outlived the driver that held it");
     removeStaleTemporaries(paths.dat);
+    for (const auto& entry : fs::recursive_directory_iterator(paths.dat))
+        if (entry.path().filename().string().ends_with(".tmp"))
+            fail("a temporary is left after the start's clean-up: " +
+                 entry.path().filename().string());
     TriviaList trivia;
     trivia.loadTrivia(paths.todo(), codePage);
     JobsDocument jobs(paths.jobs());
@@ -310,13 +547,20 @@ void recoverAndCheck(const Paths& paths, Ledger& ledger) {
                 fail("a diary page is cut");
         }
 
+    // Missing before the first appointment, or after a loss whose save was cut before it.
+    if (!fs::exists(paths.schedule()) && !ledger.appointments.empty())
+        fail("sched.db is gone");
     AppointmentStore appointments(paths.schedule());
     appointments.load(); // throws when the database is damaged
     for (const std::string& uid : ledger.appointments)
         if (!appointments.find(uid))
             fail("an appointment was lost: " + uid);
-    for (const Appointment& appointment : appointments.appointments())
+    std::set<std::string> present;
+    for (const Appointment& appointment : appointments.appointments()) {
+        if (!present.insert(appointment.uid).second)
+            fail("an appointment is there twice: " + appointment.uid);
         ledger.appointments.insert(appointment.uid);
+    }
     // Missing before the first export, and whole ever after.
     if (fs::exists(paths.export_()) && parseICalendar(readFileBytes(paths.export_())).empty())
         fail("export.ics lost its appointments");
@@ -326,20 +570,24 @@ int run(int kills, unsigned seed, const char* self) {
     char pattern[] = "/tmp/kelvaro-kill-XXXXXX";
     if (::mkdtemp(pattern) == nullptr)
         fail("no temporary folder");
-    const Paths paths{fs::path(pattern) / "dat"};
+    const Paths paths{fs::path(pattern) / "home" / "dat"};
     generate(paths);
     std::mt19937 random(seed);
     // The driver needs some milliseconds to start; then each loop takes a few more.
     std::uniform_int_distribution<int> delay(0, 150000);
+    // A third of the drivers lose the folder; the others let the files grow between losses.
+    std::bernoulli_distribution losing(1.0 / 3);
     Ledger ledger;
     recoverAndCheck(paths, ledger);
     int done = 0;
     for (; done < kills; ++done) {
+        const bool loses = losing(random);
         const pid_t child = ::fork();
         if (child < 0)
             fail("cannot start the driver");
         if (child == 0) {
-            ::execl(self, self, "drive", paths.dat.c_str(), static_cast<char*>(nullptr));
+            ::execl(self, self, "drive", paths.dat.c_str(), loses ? "lose" : "keep",
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -355,8 +603,9 @@ int run(int kills, unsigned seed, const char* self) {
         }
     }
     std::printf("kill test: %d kills, %zu errands seen, %zu logged exactly once, %zu "
-                "appointments, nothing lost\n",
-                done, ledger.known.size(), ledger.logged, ledger.appointments.size());
+                "appointments, %d losses of the data folder (%d cut short), nothing lost\n",
+                done, ledger.known.size(), ledger.logged, ledger.appointments.size(),
+                ledger.lossesThrough + ledger.lossesCut, ledger.lossesCut);
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return 0;
@@ -365,16 +614,16 @@ int run(int kills, unsigned seed, const char* self) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "drive") {
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "drive") {
         try {
-            drive(Paths{argv[2]});
+            drive(Paths{argv[2]}, argc == 4 && std::string(argv[3]) == "lose");
         } catch (const Error& e) {
             std::fprintf(stderr, "driver: %s\n", e.what());
             return 2;
         }
     }
     if (argc < 2)
-        fail("usage: kill_test <kills> [seed] | kill_test drive <folder>");
+        fail("usage: kill_test <kills> [seed] | kill_test drive <folder> [lose]");
     const int kills = std::atoi(argv[1]);
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                    : std::random_device{}();
