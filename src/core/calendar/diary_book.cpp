@@ -97,15 +97,21 @@ bool DiaryBook::hasPage(DiaryDate date) const {
 }
 
 std::string DiaryBook::readPage(DiaryDate date) const {
-    const fs::path path = pagePath(date);
+    return readText(pagePath(date));
+}
+
+DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) const {
+    return storeText(pagePath(date), text);
+}
+
+std::string DiaryBook::readText(const fs::path& path) const {
     std::error_code error;
     if (!fs::exists(path, error) && !error)
         return {};
     return diaryPageText(path, readFileBytes(path), codePage_);
 }
 
-DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) const {
-    const fs::path path = pagePath(date);
+DiaryBook::Stored DiaryBook::storeText(const fs::path& path, std::string_view text) const {
     std::error_code error;
     if (isBlankPage(text)) {
         if (!fs::exists(path, error) && !error)
@@ -131,35 +137,62 @@ DiaryBook::Stored DiaryBook::storePage(DiaryDate date, std::string_view text) co
     return Stored::Written;
 }
 
-std::string DiaryKeeper::loadPage(DiaryDate date) {
+std::string DiaryKeeper::open(DiaryDate date, std::string& text) {
     pageDate_ = date;
-    readable_ = false;
-    std::string text = book_.readPage(date);
-    readable_ = true;
+    text.clear();
+    const fs::path path = book_.pagePath(date);
+    std::string failure;
+    try {
+        guard_.load(
+            path, [&](const fs::path& file) { text = book_.readText(file); },
+            [&] { text.clear(); });
+    } catch (const Error& e) {
+        failure = e.what();
+    }
+    if (failure.empty())
+        told_.erase(path.string()); // mended: a new failure is news again
     loadedBlank_ = isBlankPage(text);
+    return failure;
+}
+
+DiaryKeeper::Shown DiaryKeeper::showPage(DiaryDate date) {
+    Shown shown;
+    std::string failure = open(date, shown.text);
+    storable_ = guard_.saveTarget().has_value();
+    if (!failure.empty() && told_.insert(guard_.file().string()).second)
+        shown.failure = std::move(failure);
+    return shown;
+}
+
+std::string DiaryKeeper::loadPage(DiaryDate date) {
+    std::string text;
+    const std::string failure = open(date, text);
+    storable_ = pageReadable();
+    if (!failure.empty()) {
+        told_.insert(guard_.file().string());
+        throw Error(failure);
+    }
     return text;
 }
 
-std::optional<std::string> DiaryKeeper::selectDay(DiaryDate date, std::string_view shownText) {
+std::optional<DiaryKeeper::Shown> DiaryKeeper::selectDay(DiaryDate date,
+                                                         std::string_view shownText) {
     if (date == pageDate_)
         return std::nullopt;
     storeShown(shownText);
-    std::string text = book_.readPage(date);
-    pageDate_ = date;
-    readable_ = true;
-    loadedBlank_ = isBlankPage(text);
-    return text;
+    return showPage(date);
 }
 
 DiaryBook::Stored DiaryKeeper::storeShown(std::string_view shownText) {
-    if (!readable_)
+    const auto target = guard_.saveTarget();
+    if (!storable_ || !target)
         return DiaryBook::Stored::Unchanged;
-    return book_.storePage(pageDate_, shownText);
+    return book_.storeText(*target, shownText);
 }
 
 DiaryBook::Stored DiaryKeeper::storeLoaded() {
     // A page with text is what its file holds, or what somebody wrote there since: both stay.
-    if (!readable_ || !loadedBlank_)
+    if (!pageReadable() || !loadedBlank_)
         return DiaryBook::Stored::Unchanged;
     return book_.storePage(pageDate_, {});
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/text/code_page.h"
+#include "core/text/load_guard.h"
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,11 @@ public:
     // earlier file stays as it was.
     Stored storePage(DiaryDate date, std::string_view text) const;
 
+    // readPage and storePage on a file of the same form elsewhere: the side file that keeps
+    // what is typed on a page whose own file cannot be read.
+    std::string readText(const std::filesystem::path& file) const;
+    Stored storeText(const std::filesystem::path& file, std::string_view text) const;
+
 private:
     std::filesystem::path folder_;
     const CodePage& codePage_;
@@ -53,26 +60,46 @@ std::string diaryPageText(const std::filesystem::path& path, std::string_view by
 std::string diaryPageBytes(const std::filesystem::path& path, std::string_view text,
                            const CodePage& codePage);
 
-// Which day's page the diary shows, and whether it may be stored: a page whose file could not
-// be read shows nothing, and storing that nothing would delete the file.
+// Which day's page the diary shows, and where it may be stored. A page file that exists and
+// cannot be read (bytes the code page does not decode, a read error) is never written: what
+// is typed on that day is kept in its side file ("<page>.unsaved", see LoadGuard), which the
+// day shows again while its page still fails. Storing the empty text shown in its place
+// would otherwise delete the page, and anything typed there would go nowhere.
 class DiaryKeeper final {
 public:
     explicit DiaryKeeper(const DiaryBook& book) : book_(book) {}
 
-    DiaryDate pageDate() const { return pageDate_; }
-    bool pageReadable() const { return readable_; }
+    // What a view shows of a day.
+    struct Shown {
+        std::string text;
+        // Why the day's file was not read, naming it, the reason and the side file; set the
+        // first time the file fails in the run only, so a day chosen again is not a new box.
+        std::string failure;
+    };
 
-    // Shows the page of `date` whatever was shown before (nothing is stored). When its file
-    // cannot be read, the date is taken, the page is not storable, and the Error is rethrown.
+    DiaryDate pageDate() const { return pageDate_; }
+    // The day's own file was read (or has no file yet).
+    bool pageReadable() const { return guard_.state() == LoadGuard::State::Loaded; }
+    // What is shown may be stored: into the page file, or its side file while that fails.
+    bool pageStorable() const { return storable_; }
+
+    // The page of `date` for a view, whatever was shown before (nothing is stored); its date
+    // is taken. A file that cannot be read shows its side file's text, and stores go there;
+    // when the side file cannot be read either, nothing shows and nothing is storable.
+    Shown showPage(DiaryDate date);
+    // The page of `date` for the start, before any view shows it: the date is taken. A file
+    // that cannot be read throws its failure (told then, so a view built later does not tell
+    // it again), and the page is not storable: nobody has typed on it.
     std::string loadPage(DiaryDate date);
 
     // A click on a day: nullopt for the day already shown (nothing stored or read). Otherwise
-    // the shown text is stored under the shown date, then the new day's text is returned and
-    // its date taken. When storing or reading fails, the Error is thrown and the shown date
-    // stays, so the caller keeps the typed text and the next try stores it.
-    std::optional<std::string> selectDay(DiaryDate date, std::string_view shownText);
+    // the shown text is stored under the shown date, then the new day is shown as showPage
+    // does. When storing fails, the Error is thrown and the shown date stays, so the caller
+    // keeps the typed text and the next try stores it.
+    std::optional<Shown> selectDay(DiaryDate date, std::string_view shownText);
 
-    // Stores the shown text under the shown date; nothing for a page that could not be read.
+    // Stores the shown text under the shown date, in the page file or its side file; nothing
+    // for a page that is not storable.
     DiaryBook::Stored storeShown(std::string_view shownText);
     // The save of a page that was loaded and never put on screen (the diary's page not built):
     // its text is still the loaded one, so storing it changes the disk only where the day's
@@ -80,10 +107,17 @@ public:
     DiaryBook::Stored storeLoaded();
 
 private:
+    // Reads the day's file, or its side file while the file fails; the failure's text, or
+    // empty when the file was read.
+    std::string open(DiaryDate date, std::string& text);
+
     const DiaryBook& book_;
     DiaryDate pageDate_{};
-    bool readable_ = false;
+    LoadGuard guard_;
+    bool storable_ = false;
     bool loadedBlank_ = false;
+    // The page files whose failure the user has been told of in this run.
+    std::set<std::string> told_;
 };
 
 } // namespace kelvaro

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <optional>
 
 namespace kelvaro {
 
@@ -29,13 +30,13 @@ QDate toQDate(DiaryDate date) {
 // default font still draws what none of them has.
 QFont cjkFont(bool serif, int pixelSize) {
     QFont font;
-    font.setFamilies(serif ? QStringList{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                                         QStringLiteral("AR PL UMing CN"),
-                                         QStringLiteral("AR PL SungtiL GB"), QStringLiteral("serif")}
-                           : QStringList{QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
-                                         QStringLiteral("WenQuanYi Micro Hei"),
-                                         QStringLiteral("Source Han Sans SC"),
-                                         QStringLiteral("sans-serif")});
+    font.setFamilies(
+        serif ? QStringList{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
+                            QStringLiteral("serif")}
+              : QStringList{QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC"),
+                            QStringLiteral("WenQuanYi Micro Hei"),
+                            QStringLiteral("Source Han Sans SC"), QStringLiteral("sans-serif")});
     font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
@@ -83,9 +84,10 @@ void DiaryPage::showPageText(const std::string& text) {
         memo_->setPlainText(QString::fromStdString(text));
     }
     autosave_->stop();
-    const bool readable = workspace_.diaryKeeper().pageReadable();
-    memo_->setReadOnly(!readable);
-    memo_->setPlaceholderText(readable ? QString()
+    // A page whose file and side file both fail to load has nowhere to keep typing.
+    const bool storable = workspace_.diaryKeeper().pageStorable();
+    memo_->setReadOnly(!storable);
+    memo_->setPlaceholderText(storable ? QString()
                                        : QStringLiteral("This page cannot be read; its file is "
                                                         "left as it is. Choose another day."));
     navigator_->update();
@@ -96,12 +98,7 @@ void DiaryPage::loadTodaysDiaryPage() {
     const QDate today(now.year, now.month, now.day);
     navigator_->setToday(today);
     navigator_->setSelectedDate(today);
-    try {
-        showPageText(workspace_.diaryKeeper().loadPage(toDiaryDate(today)));
-    } catch (const Error&) {
-        showPageText({});
-        throw;
-    }
+    showPage(workspace_.diaryKeeper().showPage(toDiaryDate(today)));
 }
 
 void DiaryPage::showKeptPage() {
@@ -111,23 +108,21 @@ void DiaryPage::showKeptPage() {
     const LocalDateTime now = clock_.now();
     navigator_->setToday(QDate(now.year, now.month, now.day));
     navigator_->setSelectedDate(toQDate(keeper.pageDate()));
-    if (!keeper.pageReadable()) {
-        showPageText({});
-        return;
-    }
-    try {
-        showPageText(keeper.loadPage(keeper.pageDate()));
-    } catch (const Error&) {
-        showPageText({});
-        throw;
-    }
+    // A failure the start-up told is not told again; its side file shows now.
+    showPage(keeper.showPage(keeper.pageDate()));
+}
+
+void DiaryPage::showPage(const DiaryKeeper::Shown& shown) {
+    showPageText(shown.text);
+    if (!shown.failure.empty())
+        throw Error(shown.failure);
 }
 
 void DiaryPage::diaryDateNavigatorClick(const QDate& date) {
     DiaryKeeper& keeper = workspace_.diaryKeeper();
+    std::optional<DiaryKeeper::Shown> shown;
     try {
-        if (const auto text = keeper.selectDay(toDiaryDate(date), memo_->toPlainText().toStdString()))
-            showPageText(*text);
+        shown = keeper.selectDay(toDiaryDate(date), memo_->toPlainText().toStdString());
     } catch (const Error& e) {
         // The switch stops: the typed text and its date stay, and the calendar says so.
         navigator_->setSelectedDate(toQDate(keeper.pageDate()));
@@ -136,6 +131,12 @@ void DiaryPage::diaryDateNavigatorClick(const QDate& date) {
         return;
     }
     autosaveFailure_.clear();
+    if (!shown)
+        return;
+    showPageText(shown->text);
+    // The day is shown all the same: its side file, where what is typed now is kept.
+    if (!shown->failure.empty())
+        messages_.showError(QString::fromStdString(shown->failure));
 }
 
 void DiaryPage::saveDiaryPage() {

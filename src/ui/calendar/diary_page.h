@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/calendar/diary_book.h"
+
 #include <QGroupBox>
 #include <QString>
 
@@ -26,11 +28,12 @@ public:
               QWidget* parent = nullptr);
 
     // LoadTodaysDiaryPage: today selected and its page shown. Throws Error when the page
-    // cannot be read; the page then shows nothing and is never stored.
+    // cannot be read; the page then shows its side file, where typing is kept (or nothing,
+    // read-only, when that fails too), and the page file is never stored.
     void loadTodaysDiaryPage();
     // The page the diary keeper holds, for a page built after the start-up loaded it: the
-    // same day, and no text to store when its file could not be read then. Throws Error when
-    // the page cannot be read now; nothing at all before anything was loaded.
+    // same day, read again. Throws Error when the page cannot be read now and was not told
+    // at the start; nothing at all before anything was loaded.
     void showKeptPage();
     // SaveDiaryPage: stores the shown page where it is; throws Error when it cannot.
     void saveDiaryPage();
@@ -43,6 +46,8 @@ public:
 
 private:
     void showPageText(const std::string& text);
+    // The text, then the failure of its file (if any) thrown.
+    void showPage(const DiaryKeeper::Shown& shown);
     void autosave();
 
     Workspace& workspace_;

@@ -91,7 +91,8 @@ private slots:
         // A month that starts on a Monday starts the grid itself.
         calendar.setSelectedDate(QDate(2027, 3, 14));
         QCOMPARE(calendar.firstShownDate(), QDate(2027, 3, 1));
-        QCOMPARE(calendar.dateAt(calendar.dayRect(QDate(2027, 3, 31)).center()), QDate(2027, 3, 31));
+        QCOMPARE(calendar.dateAt(calendar.dayRect(QDate(2027, 3, 31)).center()),
+                 QDate(2027, 3, 31));
         QVERIFY(calendar.dayRect(QDate(2027, 5, 1)).isEmpty());
     }
 
@@ -101,10 +102,10 @@ private slots:
         calendar.setSelectedDate(QDate(2026, 12, 31));
         QSignalSpy chosen(&calendar, &MonthCalendar::clicked);
         const std::pair<Qt::Key, QDate> keys[] = {
-            {Qt::Key_Right, QDate(2027, 1, 1)},  {Qt::Key_Left, QDate(2026, 12, 31)},
-            {Qt::Key_Up, QDate(2026, 12, 24)},   {Qt::Key_Down, QDate(2026, 12, 31)},
+            {Qt::Key_Right, QDate(2027, 1, 1)},     {Qt::Key_Left, QDate(2026, 12, 31)},
+            {Qt::Key_Up, QDate(2026, 12, 24)},      {Qt::Key_Down, QDate(2026, 12, 31)},
             {Qt::Key_PageDown, QDate(2027, 1, 31)}, {Qt::Key_PageDown, QDate(2027, 2, 28)},
-            {Qt::Key_PageUp, QDate(2027, 1, 28)}, {Qt::Key_Home, QDate(2027, 1, 1)},
+            {Qt::Key_PageUp, QDate(2027, 1, 28)},   {Qt::Key_Home, QDate(2027, 1, 1)},
             {Qt::Key_End, QDate(2027, 1, 31)}};
         for (const auto& [key, expected] : keys) {
             QTest::keyClick(&calendar, key);
@@ -117,7 +118,8 @@ private slots:
         QCOMPARE(chosen.takeLast().at(0).toDate(), QDate(2027, 2, 3));
         QCOMPARE(calendar.shownMonth(), 2);
         // The arrows beside the title only turn the month.
-        QTest::mouseClick(calendar.findChild<QWidget*>(QStringLiteral("NextMonth")), Qt::LeftButton);
+        QTest::mouseClick(calendar.findChild<QWidget*>(QStringLiteral("NextMonth")),
+                          Qt::LeftButton);
         QCOMPARE(calendar.shownMonth(), 3);
         QCOMPARE(calendar.selectedDate(), QDate(2027, 2, 3));
         QVERIFY(chosen.isEmpty());
@@ -248,12 +250,60 @@ private slots:
         QCOMPARE(testing::readFile(todayFile), QByteArray("Party!"));
     }
 
-    void aPageThatCannotBeReadIsShownAsSuchAndLeftAlone() {
+    // A page whose file cannot be read is left as it is: what is typed on its day is kept
+    // beside it, the user hears of it once, and the day shows it again.
+    void aPageThatCannotBeReadKeepsWhatIsTypedBesideIt() {
         testing::FreshHome::settings().setValue(QStringLiteral("General/Code Page"),
                                                 QStringLiteral("GBK"));
         QVERIFY(QDir().mkpath(QStringLiteral("dat/diary/2026/12")));
         const QByteArray utf8("Written elsewhere: 今天");
+        const QByteArray cut("Rain \x81");
         QVERIFY(testing::writeFile(todayFile, utf8));
+        QVERIFY(testing::writeFile(yesterdayFile, cut));
+        const QString todaySide = todayFile + QStringLiteral(".unsaved");
+        const QString yesterdaySide = yesterdayFile + QStringLiteral(".unsaved");
+
+        // Today's failure is told by the start, naming both files, and not again by the page.
+        start();
+        QCOMPARE(h_->messages.errors.size(), 1);
+        QVERIFY(h_->messages.errors[0].contains(todayFile));
+        QVERIFY(h_->messages.errors[0].contains(todaySide));
+        QVERIFY(!memo()->isReadOnly());
+        QTest::keyClicks(memo(), QStringLiteral("Kept aside"));
+        page()->autosaveTimer()->setInterval(0);
+        QTRY_COMPARE(testing::readFile(todaySide), QByteArray("Kept aside"));
+
+        // Another such day, chosen: told once, typed on, left, and chosen again.
+        clickDay(navigator(), yesterday);
+        QCOMPARE(navigator()->selectedDate(), yesterday);
+        QCOMPARE(h_->messages.errors.size(), 2);
+        QVERIFY(h_->messages.errors[1].contains(yesterdayFile));
+        QVERIFY(h_->messages.errors[1].contains(yesterdaySide));
+        QCOMPARE(memo()->toPlainText(), QString());
+        memo()->setPlainText(QStringLiteral("Also kept"));
+        clickDay(navigator(), today);
+        QCOMPARE(memo()->toPlainText(), QStringLiteral("Kept aside"));
+        clickDay(navigator(), yesterday);
+        QCOMPARE(memo()->toPlainText(), QStringLiteral("Also kept"));
+        QCOMPARE(h_->messages.errors.size(), 2);
+
+        h_->form->formClose();
+        QCOMPARE(h_->messages.errors.size(), 2);
+        QCOMPARE(testing::readFile(todayFile), utf8);
+        QCOMPARE(testing::readFile(yesterdayFile), cut);
+        QCOMPARE(testing::readFile(todaySide), QByteArray("Kept aside"));
+        QCOMPARE(testing::readFile(yesterdaySide), QByteArray("Also kept"));
+    }
+
+    // Where neither the page nor its side file reads, there is nowhere to keep typing.
+    void aPageWhoseSideFileFailsTooIsShownAsSuchAndLeftAlone() {
+        testing::FreshHome::settings().setValue(QStringLiteral("General/Code Page"),
+                                                QStringLiteral("GBK"));
+        QVERIFY(QDir().mkpath(QStringLiteral("dat/diary/2026/12")));
+        const QByteArray utf8("Written elsewhere: 今天");
+        const QString todaySide = todayFile + QStringLiteral(".unsaved");
+        QVERIFY(testing::writeFile(todayFile, utf8));
+        QVERIFY(testing::writeFile(todaySide, utf8));
         start();
         QCOMPARE(h_->messages.errors.size(), 1);
         QVERIFY(h_->messages.errors[0].contains(todayFile));
@@ -261,11 +311,9 @@ private slots:
         QVERIFY(!memo()->placeholderText().isEmpty());
         clickDay(navigator(), yesterday);
         QVERIFY(!memo()->isReadOnly());
-        clickDay(navigator(), today);
-        QCOMPARE(h_->messages.errors.size(), 2);
-        QCOMPARE(navigator()->selectedDate(), yesterday);
         h_->form->formClose();
         QCOMPARE(testing::readFile(todayFile), utf8);
+        QCOMPARE(testing::readFile(todaySide), utf8);
     }
 };
 
