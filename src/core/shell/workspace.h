@@ -56,6 +56,9 @@ public:
     // everything into the folder made again, restoreDataFolder first. A trivia commit that
     // still finds the folder lost then writes nothing: the save has said why.
     void setFolderLostHandler(std::function<void()> handler) { folderLost_ = std::move(handler); }
+    // True when the data folder is as it was, or has been made again by folderLost_; asked
+    // before a write between saves, such as the diary page's store when typing rests.
+    bool folderReady();
 
     Settings& settings() { return settings_; }
     // The code page setting, or the locale's when it names none.
@@ -139,8 +142,6 @@ public:
     EssayInput essayInput(const LocalDateTime& now, std::string_view shortDate) const;
 
 private:
-    // True when the data folder is as it was, or has been made again by folderLost_.
-    bool folderReady();
     // Once after the folder was made again: the document's file, when its save left it
     // unwritten.
     static void writeIfOwed(bool& owed, const LoadGuard& guard, const XmlDocument& document);

@@ -147,6 +147,10 @@ void DiaryPage::saveDiaryPage() {
 }
 
 void DiaryPage::autosave() {
+    // A data folder lost since the start comes back first, through the whole save (which
+    // stores this page too); one that cannot come back has been named by that save.
+    if (!workspace_.folderReady())
+        return;
     try {
         workspace_.diaryKeeper().storeShown(memo_->toPlainText().toStdString());
         autosaveFailure_.clear();

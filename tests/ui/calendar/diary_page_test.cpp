@@ -315,6 +315,22 @@ private slots:
         QCOMPARE(testing::readFile(todayFile), utf8);
         QCOMPARE(testing::readFile(todaySide), utf8);
     }
+
+    // The data folder deleted while the program runs: the store when typing rests brings it
+    // back, with the page in it, and says so once instead of failing to write.
+    void typingThatRestsAfterTheFolderWentBringsItBack() {
+        start();
+        const QString folder = QDir::cleanPath(home_->path(QStringLiteral("work")));
+        QVERIFY(QDir(folder).removeRecursively());
+        QTest::keyClicks(memo(), QStringLiteral("Written after the folder went"));
+        page()->autosaveTimer()->setInterval(0);
+        const QString pageFile = home_->path(QStringLiteral("work/") + todayFile);
+        QTRY_COMPARE(testing::readFile(pageFile), QByteArray("Written after the folder went"));
+        QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+        QCOMPARE(h_->messages.informations.size(), 1);
+        QVERIFY(
+            h_->messages.informations[0].contains(QLatin1Char('"') + folder + QLatin1Char('"')));
+    }
 };
 
 QTEST_MAIN(DiaryPageTest)
