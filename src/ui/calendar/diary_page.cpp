@@ -120,9 +120,18 @@ void DiaryPage::showPage(const DiaryKeeper::Shown& shown) {
 
 void DiaryPage::diaryDateNavigatorClick(const QDate& date) {
     DiaryKeeper& keeper = workspace_.diaryKeeper();
+    const DiaryDate day = toDiaryDate(date);
+    // A data folder lost since the start comes back, through the whole save, before the page
+    // shown is stored into it. One that cannot come back has been named by that save: the
+    // switch stops, and the typed text and its date stay.
+    if (day != keeper.pageDate() && !workspace_.folderReady()) {
+        navigator_->setSelectedDate(toQDate(keeper.pageDate()));
+        navigator_->update();
+        return;
+    }
     std::optional<DiaryKeeper::Shown> shown;
     try {
-        shown = keeper.selectDay(toDiaryDate(date), memo_->toPlainText().toStdString());
+        shown = keeper.selectDay(day, memo_->toPlainText().toStdString());
     } catch (const Error& e) {
         // The switch stops: the typed text and its date stay, and the calendar says so.
         navigator_->setSelectedDate(toQDate(keeper.pageDate()));
@@ -148,9 +157,15 @@ void DiaryPage::saveDiaryPage() {
 
 void DiaryPage::autosave() {
     // A data folder lost since the start comes back first, through the whole save (which
-    // stores this page too); one that cannot come back has been named by that save.
-    if (!workspace_.folderReady())
-        return;
+    // stores this page too). One that cannot come back has been named by that save, once: the
+    // pauses after it wait for a save or a switch the user asks for, which try again.
+    if (!workspace_.dataFolderIntact()) {
+        if (folderNotBack_ || !workspace_.folderReady()) {
+            folderNotBack_ = true;
+            return;
+        }
+    }
+    folderNotBack_ = false;
     try {
         workspace_.diaryKeeper().storeShown(memo_->toPlainText().toStdString());
         autosaveFailure_.clear();

@@ -58,6 +58,8 @@ private:
     QTimer* autosave_ = nullptr;
     // The last failure of a background store, shown once rather than at every pause.
     QString autosaveFailure_;
+    // A background store found the data folder lost and the save could not make it again.
+    bool folderNotBack_ = false;
 };
 
 } // namespace kelvaro

@@ -316,20 +316,50 @@ private slots:
         QCOMPARE(testing::readFile(todaySide), utf8);
     }
 
-    // The data folder deleted while the program runs: the store when typing rests brings it
-    // back, with the page in it, and says so once instead of failing to write.
-    void typingThatRestsAfterTheFolderWentBringsItBack() {
+    // The data folder deleted while the program runs: the first store of the page, when typing
+    // rests or another day is chosen, brings it back with the page in it, and says so once
+    // instead of failing to write.
+    void aStoreAfterTheFolderWentBringsItBack_data() {
+        QTest::addColumn<bool>("switching");
+        QTest::newRow("typing rests") << false;
+        QTest::newRow("another day chosen") << true;
+    }
+
+    void aStoreAfterTheFolderWentBringsItBack() {
+        QFETCH(bool, switching);
         start();
         const QString folder = QDir::cleanPath(home_->path(QStringLiteral("work")));
         QVERIFY(QDir(folder).removeRecursively());
         QTest::keyClicks(memo(), QStringLiteral("Written after the folder went"));
-        page()->autosaveTimer()->setInterval(0);
+        if (switching) {
+            clickDay(navigator(), yesterday);
+            QCOMPARE(navigator()->selectedDate(), yesterday);
+        } else {
+            page()->autosaveTimer()->setInterval(0);
+        }
         const QString pageFile = home_->path(QStringLiteral("work/") + todayFile);
         QTRY_COMPARE(testing::readFile(pageFile), QByteArray("Written after the folder went"));
         QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
         QCOMPARE(h_->messages.informations.size(), 1);
         QVERIFY(
             h_->messages.informations[0].contains(QLatin1Char('"') + folder + QLatin1Char('"')));
+    }
+
+    // A folder that cannot be made again (a file stands in its place) is named by the save
+    // the first pause starts, and not again at every pause after it.
+    void aFolderThatCannotComeBackIsNamedOnceWhileTyping() {
+        start();
+        const QString folder = QDir::cleanPath(home_->path(QStringLiteral("work")));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(testing::writeFile(folder, "a file in its place"));
+        QTimer* timer = page()->autosaveTimer();
+        timer->setInterval(0);
+        QTest::keyClicks(memo(), QStringLiteral("First pause"));
+        QTRY_COMPARE(h_->messages.errors.size(), 1);
+        QTest::keyClicks(memo(), QStringLiteral(", second pause"));
+        QTRY_VERIFY(!timer->isActive());
+        QCOMPARE(h_->messages.errors.size(), 1);
+        QCOMPARE(memo()->toPlainText(), QStringLiteral("First pause, second pause"));
     }
 };
 
