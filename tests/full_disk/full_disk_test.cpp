@@ -382,6 +382,49 @@ Path diaryStore() {
             }};
 }
 
+// Typed on a day whose page cannot be read: the text goes to the page's side file, and the
+// page stays as it is.
+Path diaryBesideAnUnreadablePage() {
+    using namespace std::chrono;
+    static const DiaryDate day = year{2026} / December / 13;
+    static const std::string typed = "Written while the page could not be read.";
+    static const std::string unreadable = "\xFF\xFE not a page\r\n";
+    struct Memory {
+        DiaryBook book;
+        DiaryKeeper keeper;
+        explicit Memory(const fs::path& folder) : book(folder, utf8), keeper(book) {}
+    };
+    return {"DiaryBesideAnUnreadablePage",
+            [](const fs::path& dat) {
+                const fs::path page = DiaryBook(dat / "diary", utf8).pagePath(day);
+                fs::create_directories(page.parent_path());
+                writeBytes(page, unreadable);
+            },
+            [](const fs::path& dat, std::shared_ptr<void>& memory) {
+                auto kept = std::make_shared<Memory>(dat / "diary");
+                memory = kept;
+                kept->keeper.showPage(day);
+                kept->keeper.storeShown(typed);
+            },
+            [](const fs::path&, std::shared_ptr<void>& memory) {
+                held<Memory>(memory).keeper.storeShown(typed);
+            },
+            [](const fs::path& dat) {
+                const fs::path page = DiaryBook(dat / "diary", utf8).pagePath(day);
+                EXPECT_EQ(readBytes(page), unreadable);
+                const DiaryBook book(dat / "diary", utf8);
+                DiaryKeeper keeper(book);
+                const std::string shown = keeper.showPage(day).text;
+                EXPECT_TRUE(shown.empty() || shown == typed) << shown;
+            },
+            [](const fs::path& dat) {
+                const DiaryBook book(dat / "diary", utf8);
+                EXPECT_EQ(readBytes(book.pagePath(day)), unreadable);
+                DiaryKeeper keeper(book);
+                EXPECT_EQ(keeper.showPage(day).text, typed);
+            }};
+}
+
 Appointment dentist() {
     Appointment appointment;
     appointment.uid = "dentist-1";
@@ -504,7 +547,8 @@ TEST_P(FullDisk, EveryWriteFailingInTurnLosesNothingAndLogsNothingTwice) {
 INSTANTIATE_TEST_SUITE_P(WritePaths, FullDisk,
                          ::testing::Values(triviaCommit(), dayClose(), jobCommit(), placesSave(),
                                            jobsSave(), anniversariesSave(), diaryStore(),
-                                           appointmentAdd(), sayingIndex()),
+                                           diaryBesideAnUnreadablePage(), appointmentAdd(),
+                                           sayingIndex()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
