@@ -153,9 +153,10 @@ void loseAndRestore(const Paths& paths, const std::string& tag, long i,
     const std::string errand = "e" + tag + "-r" + std::to_string(i);
     held.trivia().add(errand);
 
-    std::vector<std::string> note;
+    std::vector<std::string> note{"typed " + errand};
     for (const auto& row : held.trivia().rows())
-        note.push_back("errand " + row.caption);
+        if (row.caption != errand)
+            note.push_back("errand " + row.caption);
     const XmlTovinJobs jobs = held.jobsDocument().root();
     for (std::size_t k = 0; k < jobs.count(); ++k)
         note.push_back("job " + jobs.job(k).name());
@@ -169,7 +170,10 @@ void loseAndRestore(const Paths& paths, const std::string& tag, long i,
         fs::rename(paths.dat, paths.home() / ("dat" + gone));
         break;
     case 1:
-        fs::remove_all(paths.dat);
+        // At once, as the program sees a deletion: a kill within it stops the test's deletion,
+        // which is not the program's.
+        fs::rename(paths.dat, paths.home() / ("dat" + gone));
+        fs::remove_all(paths.home() / ("dat" + gone));
         break;
     default:
         fs::rename(paths.home(), paths.run() / ("home" + gone));
@@ -373,8 +377,9 @@ struct Ledger {
 // The last loss the driver caused since the previous check, from its notes.
 struct Loss {
     bool through = false; // the save after it was through
-    // Held when the folder went.
+    // Held when the folder went: from the files, and typed in only then.
     std::set<std::string> errands;
+    std::set<std::string> typed;
     std::set<std::string> jobs;
     std::set<std::string> appointments;
     std::set<std::string> addedAppointments; // entered after the save
@@ -396,6 +401,8 @@ std::optional<Loss> lastLoss(const Paths& paths) {
             const std::string name = line.substr(line.find(' ') + 1);
             if (line.starts_with("errand "))
                 loss.errands.insert(name);
+            else if (line.starts_with("typed "))
+                loss.typed.insert(name);
             else if (line.starts_with("job "))
                 loss.jobs.insert(name);
             else if (line.starts_with("appointment "))
@@ -447,8 +454,12 @@ void takeLoss(const Paths& paths, const Loss& loss, Ledger& ledger) {
             if (!fs::exists(file))
                 fail("not there after the data folder was made again: " + file.filename().string());
     ledger.known.clear();
+    // A file there while the save was cut is the lost one's copy (the kill came before the
+    // loss) or the new one written whole: either holds what was held from the files.
     if (loss.through || fs::exists(paths.todo()) || fs::exists(paths.todoCommit()))
         ledger.known.insert(loss.errands.begin(), loss.errands.end());
+    if (loss.through)
+        ledger.known.insert(loss.typed.begin(), loss.typed.end());
     if (loss.through || fs::exists(paths.jobs()))
         ledger.known.insert(loss.jobs.begin(), loss.jobs.end());
     if (loss.through || fs::exists(paths.schedule())) {
