@@ -9,18 +9,20 @@
 // open in todo.lst or JOBS.xml, or logged once across done.lst and alldone.lst; and every
 // appointment once seen is still in the database.
 //
-// In a third of the drivers, every third loop the user loses the data folder while the driver runs
-// (its "dat" renamed away, deleted, or the whole folder moved away), and the driver saves as the
-// program does then: the folder made again (its folders, empty day logs, its lock), then everything
-// held in memory written into it, the appointments copied out of the database that went. What only
-// the lost folder held (the day logs, the sayings, the diary pages, the export) is gone by design;
-// the checks forget the records logged before the loss, but what the driver held when it lost
-// the folder must all be back once the save is through, and while it is cut short any file that
-// is there again must be whole and hold all of it. The test then puts back what a user would
-// (the sayings, and the files a cut save never wrote) and goes on.
+// In a third of the drivers, every third loop the user loses the data folder while the driver
+// runs (its "dat" renamed away, deleted, or the whole folder moved away), and the driver saves as
+// the program does then: the folder made again (its folders, empty day logs, its lock), then
+// everything held in memory written into it, the appointments copied out of the database that
+// went. What only the lost folder held (the day logs, the sayings, the diary pages, the export) is
+// gone by design: the checks forget the records logged before the loss. But what the driver held
+// when it lost the folder must all be back once the save is through, and while the save is cut
+// short any file that is there again must be whole and hold all it was written from. The test
+// then puts back what a user would (the sayings, and the files a cut save never wrote) and goes
+// on. After every kill the lock file holds no line or one whole holder's line, the start takes
+// the lock, its clean-up leaves no temporary, and no appointment is there twice.
 //
-//   kill_test <kills> [seed]       run, and print the figures
-//   kill_test drive <folder> [lose] the driver (started by the run); "lose": with losses
+//   kill_test <kills> [seed]          run, and print the figures
+//   kill_test drive <folder> [lose]   the driver (started by the run); "lose": with losses
 
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
