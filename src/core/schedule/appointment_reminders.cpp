@@ -113,4 +113,19 @@ std::vector<DueReminder> dueReminders(const std::vector<Appointment>& appointmen
     return due;
 }
 
+std::vector<DueReminder> snoozedReminders(const std::vector<Appointment>& appointments,
+                                          const std::vector<SnoozedReminder>& snoozed) {
+    std::vector<DueReminder> due;
+    for (const SnoozedReminder& one : snoozed) {
+        const auto appointment =
+            std::find_if(appointments.begin(), appointments.end(),
+                         [&](const Appointment& a) { return a.uid == one.key.uid; });
+        if (appointment == appointments.end())
+            continue;
+        if (const auto occurrence = occurrenceAt(*appointment, one.key.originalStart))
+            due.push_back({one.until, *occurrence});
+    }
+    return due;
+}
+
 } // namespace kelvaro

@@ -19,6 +19,20 @@ struct DueReminder {
     bool operator==(const DueReminder&) const = default;
 };
 
+// A reminder put off until a later moment, kept across a restart by its occurrence: what it
+// shows then is the appointment as it is by that time.
+struct SnoozedReminder {
+    OccurrenceKey key;
+    LocalDateTime until;
+
+    bool operator==(const SnoozedReminder&) const = default;
+};
+
+// The snoozed reminders whose occurrence still exists, each due at its `until`; those whose
+// appointment or occurrence was deleted meanwhile are left out.
+std::vector<DueReminder> snoozedReminders(const std::vector<Appointment>& appointments,
+                                          const std::vector<SnoozedReminder>& snoozed);
+
 // The first moment after `after` at which a reminder not acknowledged falls due; nothing
 // when none ever will.
 std::optional<LocalDateTime> nextReminderMoment(const std::vector<Appointment>& appointments,

@@ -96,5 +96,29 @@ TEST(DueReminders, TheRangeExcludesItsStartAndIncludesItsEnd) {
     EXPECT_TRUE(dueReminders(all, at(2024, 5, 1, 7, 30), at(2024, 5, 1, 9, 45), shown).empty());
 }
 
+// A snooze kept over a restart brings back the occurrence as the appointment has it by then:
+// moved, it keeps its new time; deleted, or its appointment deleted, it is gone.
+TEST(SnoozedReminders, ComeBackAsTheirOccurrenceIsNow) {
+    auto all = day();
+    all[0].subject = "Dentist, room 2"; // edited after the snooze
+    const LocalDateTime until = at(2024, 5, 4, 9, 5);
+    const auto back = snoozedReminders(all, {{{"dentist", at(2024, 5, 1, 10)}, until},
+                                             {{"walk", at(2024, 5, 2, 8)}, until},
+                                             {{"walk", at(2024, 5, 4, 8)}, until},
+                                             {{"gone", at(2024, 5, 1, 10)}, until},
+                                             {{"walk", at(2024, 5, 3, 8)}, until}});
+    std::vector<std::pair<OccurrenceKey, std::string>> got;
+    for (const DueReminder& reminder : back) {
+        EXPECT_EQ(reminder.moment, until);
+        got.emplace_back(reminder.occurrence.key, reminder.occurrence.fields.subject);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<OccurrenceKey, std::string>>{
+                       {{"dentist", at(2024, 5, 1, 10)}, "Dentist, room 2"},
+                       {{"walk", at(2024, 5, 4, 8)}, "Walk"},
+                       {{"walk", at(2024, 5, 3, 8)}, "Walk"},
+                   }));
+    EXPECT_EQ(back[1].occurrence.fields.start, at(2024, 5, 4, 9));
+}
+
 } // namespace
 } // namespace kelvaro
