@@ -17,14 +17,19 @@ ReminderAlarm::ReminderAlarm(const AppointmentStore& store, const Clock& clock, 
     connect(timer_, &QTimer::timeout, this, &ReminderAlarm::check);
 }
 
-void ReminderAlarm::start(std::optional<LocalDateTime> shownUpTo) {
+void ReminderAlarm::start(std::optional<LocalDateTime> shownUpTo,
+                          const std::vector<SnoozedReminder>& snoozed) {
     const LocalDateTime now = clock_.now();
     // A stored moment in the future means the clock was set back: nothing is missed then.
     shownUpTo_ = shownUpTo && *shownUpTo <= now ? *shownUpTo : now;
+    snoozed_ = snoozedReminders(store_.appointments(), snoozed);
     started_ = true;
     starting_ = true;
     check();
     starting_ = false;
+    emit shownUpToChanged(shownUpTo_);
+    if (snoozed_.size() != snoozed.size())
+        emit snoozedChanged();
 }
 
 void ReminderAlarm::check() {
@@ -38,6 +43,11 @@ void ReminderAlarm::check() {
             show_(due, starting_);
         emit shownUpToChanged(now);
     }
+    showSnoozedDue(now);
+    rearm();
+}
+
+void ReminderAlarm::showSnoozedDue(const LocalDateTime& now) {
     std::vector<DueReminder> again;
     std::erase_if(snoozed_, [&](const DueReminder& reminder) {
         if (now < reminder.moment)
@@ -45,9 +55,20 @@ void ReminderAlarm::check() {
         again.push_back(reminder);
         return true;
     });
-    if (!again.empty() && show_)
-        show_(again, false);
-    rearm();
+    if (again.empty())
+        return;
+    // Those whose time came while the program was not running join the missed ones.
+    if (show_)
+        show_(again, starting_);
+    if (!starting_)
+        emit snoozedChanged();
+}
+
+std::vector<SnoozedReminder> ReminderAlarm::snoozedToKeep() const {
+    std::vector<SnoozedReminder> kept;
+    for (const DueReminder& reminder : snoozed_)
+        kept.push_back({reminder.occurrence.key, reminder.moment});
+    return kept;
 }
 
 void ReminderAlarm::snooze(const std::vector<DueReminder>& reminders, int minutes) {
@@ -56,6 +77,8 @@ void ReminderAlarm::snooze(const std::vector<DueReminder>& reminders, int minute
         reminder.moment = at;
         snoozed_.push_back(std::move(reminder));
     }
+    if (!reminders.empty())
+        emit snoozedChanged();
     rearm();
 }
 

@@ -29,9 +29,12 @@ public:
     ReminderAlarm(const AppointmentStore& store, const Clock& clock, QObject* parent = nullptr);
 
     void setShow(Show show) { show_ = std::move(show); }
-    // Shows what fell due after `shownUpTo` (nothing before now when there is none), then
-    // waits for the next.
-    void start(std::optional<LocalDateTime> shownUpTo);
+    // Shows what fell due after `shownUpTo` (nothing before now when there is none) and the
+    // snoozes of the last run whose time has come, then waits for the next. The moment shown
+    // up to is reported at once, so a run that ends before any reminder is due does not
+    // leave the next start without it.
+    void start(std::optional<LocalDateTime> shownUpTo,
+               const std::vector<SnoozedReminder>& snoozed = {});
     // The appointments changed: the next reminder may be another.
     void rearm();
     // Shows what is due now and waits for the next; the timer's own slot.
@@ -39,6 +42,8 @@ public:
     // Shows these reminders again in `minutes`, through the same timer.
     void snooze(const std::vector<DueReminder>& reminders, int minutes);
     const std::vector<DueReminder>& snoozed() const { return snoozed_; }
+    // What to keep of the snoozes for the next start.
+    std::vector<SnoozedReminder> snoozedToKeep() const;
 
     bool isStarted() const { return started_; }
     LocalDateTime shownUpTo() const { return shownUpTo_; }
@@ -47,8 +52,12 @@ public:
 signals:
     // Reminders up to this moment were shown; keep it for the next start.
     void shownUpToChanged(const LocalDateTime& moment);
+    // A reminder was snoozed, or a snoozed one shown: snoozedToKeep() changed.
+    void snoozedChanged();
 
 private:
+    void showSnoozedDue(const LocalDateTime& now);
+
     const AppointmentStore& store_;
     const Clock& clock_;
     Show show_;

@@ -14,6 +14,50 @@ namespace {
 
 // Up to when the reminders were shown, for the next start to show what it missed.
 const QString shownUpToKey = QStringLiteral("Schedule/RemindersShownUpTo");
+// The snoozed reminders, by occurrence, with the moment each is to come again.
+const QString snoozedKey = QStringLiteral("Schedule/SnoozedReminders");
+const QString snoozedAppointment = QStringLiteral("Appointment");
+const QString snoozedOccurrence = QStringLiteral("Occurrence");
+const QString snoozedUntil = QStringLiteral("Until");
+
+QString minuteText(const LocalDateTime& moment) {
+    return QString::fromStdString(scheduleTime::formatMinute(moment));
+}
+
+std::optional<LocalDateTime> minuteOf(const QVariant& value) {
+    return scheduleTime::parseMinute(value.toString().toStdString());
+}
+
+std::vector<SnoozedReminder> readSnoozed() {
+    SettingsFile settings;
+    std::vector<SnoozedReminder> snoozed;
+    const int count = settings.beginReadArray(snoozedKey);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        const QString uid = settings.value(snoozedAppointment).toString();
+        const auto occurrence = minuteOf(settings.value(snoozedOccurrence));
+        const auto until = minuteOf(settings.value(snoozedUntil));
+        // An entry spoilt by hand is dropped rather than guessed at.
+        if (!uid.isEmpty() && occurrence && until)
+            snoozed.push_back({{uid.toStdString(), *occurrence}, *until});
+    }
+    settings.endArray();
+    return snoozed;
+}
+
+void writeSnoozed(const std::vector<SnoozedReminder>& snoozed) {
+    SettingsFile settings;
+    settings.remove(snoozedKey);
+    settings.beginWriteArray(snoozedKey, int(snoozed.size()));
+    for (int i = 0; i < int(snoozed.size()); ++i) {
+        const SnoozedReminder& one = snoozed[std::size_t(i)];
+        settings.setArrayIndex(i);
+        settings.setValue(snoozedAppointment, QString::fromStdString(one.key.uid));
+        settings.setValue(snoozedOccurrence, minuteText(one.key.originalStart));
+        settings.setValue(snoozedUntil, minuteText(one.until));
+    }
+    settings.endArray();
+}
 
 } // namespace
 
@@ -23,12 +67,14 @@ ReminderCenter::ReminderCenter(const AppointmentStore& store, const Clock& clock
     notifier_ = new DesktopNotifier(this);
     connect(notifier_, &DesktopNotifier::openRequested, this, &ReminderCenter::openRequested);
     connect(notifier_, &DesktopNotifier::snoozeRequested, this, &ReminderCenter::snooze);
+    connect(notifier_, &DesktopNotifier::notShown, this, &ReminderCenter::list);
     alarm_->setShow(
         [this](const std::vector<DueReminder>& due, bool missed) { show(due, missed); });
     connect(alarm_, &ReminderAlarm::shownUpToChanged, this, [](const LocalDateTime& moment) {
-        SettingsFile().setValue(shownUpToKey,
-                                QString::fromStdString(scheduleTime::formatMinute(moment)));
+        SettingsFile().setValue(shownUpToKey, minuteText(moment));
     });
+    connect(alarm_, &ReminderAlarm::snoozedChanged, this,
+            [this] { writeSnoozed(alarm_->snoozedToKeep()); });
 }
 
 void ReminderCenter::appointmentsLoaded() {
@@ -36,8 +82,7 @@ void ReminderCenter::appointmentsLoaded() {
         alarm_->rearm();
         return;
     }
-    const QString stored = SettingsFile().value(shownUpToKey).toString();
-    alarm_->start(scheduleTime::parseMinute(stored.toStdString()));
+    alarm_->start(minuteOf(SettingsFile().value(shownUpToKey)), readSnoozed());
 }
 
 void ReminderCenter::appointmentsChanged() {
@@ -45,9 +90,15 @@ void ReminderCenter::appointmentsChanged() {
 }
 
 void ReminderCenter::show(const std::vector<DueReminder>& due, bool missed) {
-    // Missed ones belong together in one list rather than a burst of bubbles.
-    if (!missed && notifier_->notify(due))
-        return;
+    // Missed ones belong together in one list rather than a burst of bubbles. Those the
+    // desktop does not show, or lets go unanswered, come back to the list through notShown.
+    if (missed)
+        list(due);
+    else
+        notifier_->notify(due);
+}
+
+void ReminderCenter::list(const std::vector<DueReminder>& due) {
     if (!window_) {
         window_ = new ReminderWindow(windowParent_);
         connect(window_, &ReminderWindow::openRequested, this, &ReminderCenter::openRequested);

@@ -33,6 +33,7 @@ public:
     ReminderAlarm* alarm() const { return alarm_; }
     // None before the first reminder it shows.
     ReminderWindow* window() const { return window_; }
+    DesktopNotifier* notifier() const { return notifier_; }
 
 signals:
     // A reminder's "Open": its appointment is to be shown.
@@ -40,6 +41,8 @@ signals:
 
 private:
     void show(const std::vector<DueReminder>& due, bool missed);
+    // In the window of our own.
+    void list(const std::vector<DueReminder>& due);
     void snooze(const std::vector<DueReminder>& reminders);
 
     QWidget* windowParent_;

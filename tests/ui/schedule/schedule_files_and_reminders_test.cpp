@@ -179,6 +179,94 @@ private slots:
         QVERIFY(dialog->isVisible());
         dialog->reject();
     }
+
+    // Snoozed at 07:09 for five minutes, the program ends and starts again: the reminder
+    // comes back in the window of missed ones when its time passed meanwhile, or from the
+    // alarm when it is still to come.
+    void aSnoozeOutlivesARestart_data() {
+        QTest::addColumn<int>("restartMinute"); // past 07:00
+        QTest::addColumn<bool>("listedAtStart");
+        QTest::newRow("started again after the snooze ran out") << 15 << true;
+        QTest::newRow("started again before it ran out") << 12 << false;
+    }
+    void aSnoozeOutlivesARestart() {
+        QFETCH(int, restartMinute);
+        QFETCH(bool, listedAtStart);
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment standup = appointment("Standup", at(today, 7, 10), at(today, 7, 20));
+            standup.reminder = true;
+            standup.reminderMinutes = 1; // due 07:09
+            before.add(standup);
+        }
+        testing::FreshHome::settings().setValue(QStringLiteral("Schedule/RemindersShownUpTo"),
+                                                QStringLiteral("2026-12-13 07:00"));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 7, 9, 0});
+        h_->form->formCreate();
+        ReminderWindow* window = h_->form->reminders()->window();
+        QVERIFY(window && window->isVisible());
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
+                          Qt::LeftButton);
+        QCOMPARE(h_->form->reminders()->alarm()->snoozed().size(), std::size_t(1));
+        h_.reset();
+
+        h_ = std::make_unique<testing::MainFormHarness>(
+            LocalDateTime{2026, 12, 13, 7, restartMinute, 0});
+        h_->form->formCreate();
+        QVERIFY(h_->messages.errors.isEmpty());
+        window = h_->form->reminders()->window();
+        QCOMPARE(window && window->isVisible(), listedAtStart);
+        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        if (listedAtStart) {
+            QCOMPARE(window->list()->count(), 1);
+            QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("07:10 Standup")));
+            QVERIFY(alarm->snoozed().empty());
+            return;
+        }
+        QStringList shown;
+        alarm->setShow([&](const std::vector<DueReminder>& due, bool) {
+            for (const DueReminder& d : due)
+                shown << QString::fromStdString(d.occurrence.fields.subject);
+        });
+        QVERIFY(alarm->timer()->isActive());
+        h_->clock.set({2026, 12, 13, 7, 14, 0});
+        alarm->check();
+        QCOMPARE(shown, QStringList{QStringLiteral("Standup")});
+        QVERIFY(alarm->snoozed().empty());
+        // Shown, it is not kept for yet another start.
+        h_.reset();
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 7, 30, 0});
+        h_->form->formCreate();
+        QVERIFY(!h_->form->reminders()->window());
+    }
+
+    // A first run that ends before any reminder is due still leaves the moment it began
+    // from, so a reminder due between that run and the next start is listed then.
+    void aShortFirstRunStillLeavesWhereTheRemindersStood() {
+        {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            Appointment call = appointment("Call", at(today, 9, 30), at(today, 10));
+            call.reminder = true;
+            call.reminderMinutes = 20; // due 09:10
+            before.add(call);
+        }
+        QVERIFY(!testing::FreshHome::settings().contains(
+            QStringLiteral("Schedule/RemindersShownUpTo")));
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 0, 0});
+        h_->form->formCreate();
+        QVERIFY(!h_->form->reminders()->window());
+        h_->clock.set({2026, 12, 13, 9, 5, 0});
+        h_.reset(); // ends before 09:10
+
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 40, 0});
+        h_->form->formCreate();
+        ReminderWindow* window = h_->form->reminders()->window();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->list()->count(), 1);
+        QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:30 Call")));
+    }
 };
 
 QTEST_MAIN(ScheduleFilesAndRemindersTest)
