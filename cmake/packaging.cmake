@@ -1,8 +1,36 @@
 # The Debian package: `cpack -G DEB` in a build folder (scripts/package does it all). Its
 # dependencies come from the shared libraries that the program and its modules link
 # (dpkg-shlibdeps).
-set(KELVARO_MAINTAINER "Kelvaro developers <kelvaro@users.noreply.invalid>" CACHE STRING
-  "The package's maintainer, \"Name <address>\"")
+
+# Who answers for the package, and the project's web page (the software centres link it and
+# take the screenshots of docs/ from under it): the packager sets both. Builds for testing and
+# for one's own desktop get addresses that reach no one; the release package refuses them.
+set(KELVARO_MAINTAINER "" CACHE STRING
+  "The package's maintainer, \"Name <address>\", an address that takes mail")
+set(KELVARO_HOMEPAGE "" CACHE STRING
+  "The project's web page (https://...), with the screenshots under its docs/")
+option(KELVARO_RELEASE_PACKAGE "Build the package to publish: the maintainer and the web page must be set" OFF)
+set(placeholder_maintainer "Kelvaro developers <kelvaro@users.noreply.invalid>")
+set(placeholder_homepage "https://kelvaro.invalid")
+if(KELVARO_RELEASE_PACKAGE)
+  if(NOT KELVARO_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ .]+>$"
+     OR KELVARO_MAINTAINER MATCHES "\\.(invalid|example|test|localhost)>$|noreply|no-reply")
+    message(FATAL_ERROR "KELVARO_MAINTAINER must be \"Name <address>\" with an address that "
+      "takes mail, not \"${KELVARO_MAINTAINER}\"")
+  endif()
+  if(NOT KELVARO_HOMEPAGE MATCHES "^https://[^/ ]+\\.[^/ ]+"
+     OR KELVARO_HOMEPAGE MATCHES "^https://[^/]*\\.(invalid|example|test|localhost)(/|$)")
+    message(FATAL_ERROR "KELVARO_HOMEPAGE must be the project's https:// page, not "
+      "\"${KELVARO_HOMEPAGE}\"")
+  endif()
+endif()
+if(KELVARO_MAINTAINER STREQUAL "")
+  set(KELVARO_MAINTAINER "${placeholder_maintainer}")
+endif()
+if(KELVARO_HOMEPAGE STREQUAL "")
+  set(KELVARO_HOMEPAGE "${placeholder_homepage}")
+endif()
+string(REGEX REPLACE "/+$" "" KELVARO_HOMEPAGE "${KELVARO_HOMEPAGE}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvaro)
@@ -11,9 +39,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${KELVARO_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# As Debian strips: the compiler's .comment and .note sections go too.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/strip_package.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELVARO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-arphic-uming")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "day organiser that writes today's essay on the desktop")
@@ -37,5 +68,8 @@ execute_process(COMMAND gzip -9nf "${debian_doc}/changelog" "${debian_doc}/kelva
 install(FILES "${PROJECT_SOURCE_DIR}/data/debian/copyright" "${debian_doc}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvaro)
 install(FILES "${debian_doc}/kelvaro.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# What lintian reports that the package cannot change, each with its reason.
+install(FILES "${PROJECT_SOURCE_DIR}/data/debian/kelvaro.lintian-overrides"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvaro)
 
 include(CPack)

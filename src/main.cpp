@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     // word of the usage, and a wrong option would otherwise start the whole program.
     const kelvaro::CommandLine commandLine = kelvaro::readCommandLine(arguments);
     if (commandLine.request == kelvaro::CommandLine::Request::Help ||
+        commandLine.request == kelvaro::CommandLine::Request::Version ||
         commandLine.request == kelvaro::CommandLine::Request::Wrong) {
         QTextStream out(stdout);
         QTextStream err(stderr);

@@ -20,6 +20,7 @@ const QString usage = QStringLiteral(
     "Usage: kelvaro [Qt options]\n"
     "       kelvaro --print essay|jobs|trivia|reminders [--format text|json] [--data DIR]\n"
     "       kelvaro --help\n"
+    "       kelvaro --version\n"
     "\n"
     "Without options, starts Kelvaro in the working directory, the folder that holds dat/ (the\n"
     "launcher starts it in the data folder), or brings its window to the front when it runs.\n"
@@ -34,6 +35,7 @@ const QString usage = QStringLiteral(
     "  --data DIR       with --print: reads the data folder DIR instead of the working\n"
     "                   directory\n"
     "  -h, --help       prints this text\n"
+    "  --version        prints the version\n"
     "\n"
     "Qt options, for the window: -platform NAME, -platformpluginpath PATH,\n"
     "-platformtheme NAME, -plugin NAME, -display DISPLAY, -geometry GEOMETRY,\n"
@@ -83,6 +85,7 @@ CommandLine readCommandLine(const QStringList& arguments) {
     static const QStringList printOptions{QStringLiteral("--print"), QStringLiteral("--format"),
                                           QStringLiteral("--data")};
     bool help = false;
+    bool version = false;
     bool print = false;
     QString printOnly; // a print option given without --print
     QString windowOnly;
@@ -92,6 +95,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
         const bool hasValue = i + 1 < arguments.size();
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             help = true;
+        } else if (argument == QLatin1String("--version")) {
+            version = true;
         } else if (printOptions.contains(argument)) {
             if (!hasValue && problem.isEmpty())
                 problem = argument + QStringLiteral(" needs a value");
@@ -120,8 +125,12 @@ CommandLine readCommandLine(const QStringList& arguments) {
         problem = windowOnly + QStringLiteral(" is an option of the window, not of --print");
     if (problem.isEmpty() && !print && !printOnly.isEmpty())
         problem = printOnly + QStringLiteral(" goes with --print");
+    if (problem.isEmpty() && version && (print || !windowOnly.isEmpty()))
+        problem = QStringLiteral("--version goes alone");
     if (!problem.isEmpty())
         return {CommandLine::Request::Wrong, problem};
+    if (version)
+        return {CommandLine::Request::Version, {}};
     return {print ? CommandLine::Request::Print : CommandLine::Request::Window, {}};
 }
 
@@ -129,9 +138,18 @@ QString commandLineUsage() {
     return usage;
 }
 
+QString versionLine() {
+    return QStringLiteral("kelvaro " KELVARO_VERSION);
+}
+
 int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStream& err) {
     if (commandLine.request == CommandLine::Request::Help) {
         out << usage;
+        out.flush();
+        return 0;
+    }
+    if (commandLine.request == CommandLine::Request::Version) {
+        out << versionLine() << '\n';
         out.flush();
         return 0;
     }

@@ -11,9 +11,9 @@ class Clock;
 
 // What the command line asks for, decided from the arguments alone, before anything needs a
 // window or a display: the window (with Qt's own options for it), the read-only print, the
-// usage, or nothing because an argument is wrong.
+// usage, the version, or nothing because an argument is wrong.
 struct CommandLine {
-    enum class Request { Window, Print, Help, Wrong };
+    enum class Request { Window, Print, Help, Version, Wrong };
     Request request = Request::Window;
     // For Wrong: which argument, and what is wrong with it.
     QString problem;
@@ -23,7 +23,11 @@ CommandLine readCommandLine(const QStringList& arguments);
 // Every option the program takes, with the exit codes.
 QString commandLineUsage();
 
-// For Help and Wrong: the usage on `out` and 0, or the problem and the usage on `err` and 2.
+// "kelvaro <version>", the line --version prints.
+QString versionLine();
+
+// For Help, Version and Wrong: the usage or the version line on `out` and 0, or the problem and
+// the usage on `err` and 2.
 int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStream& err);
 
 // The read-only command line: "--print essay|jobs|trivia|reminders", with "--format json" and
