@@ -2,8 +2,8 @@
 # Builds the Debian package from this build, unpacks it into a scratch root and checks what a
 # distribution asks of it: every file lands where the launcher looks for it, the licence is
 # stated in machine-readable form, software centres accept its description, every binary is
-# hardened and stripped as Debian's are, and the launcher prepares a data folder only for the
-# window: --print, --help and --version make and copy nothing.
+# hardened and stripped as Debian's are, lintian has nothing to say, and the launcher prepares
+# a data folder only for the window: --print, --help and --version make and copy nothing.
 #   package_layout_test.sh <build folder> <source folder>
 set -euo pipefail
 build=$1
@@ -88,6 +88,11 @@ binaries=("$root"/usr/libexec/kelvaro/kelvaro "$root"/usr/libexec/kelvaro/*.so)
 for binary in "${binaries[@]}"; do
   readelf -S -W "$binary" | grep -q ' \.comment ' && fail "$binary keeps its .comment section"
 done
+
+# lintian finds nothing to say, the informational and pedantic tags included: what the package
+# cannot change is overridden in it, each with its reason.
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v '^running with root' "$scratch/lintian.log")"
 
 # The unpacked launcher, as a new user runs it: no data folder yet, no settings. The version,
 # the usage and the print prepare nothing: nothing appears in the home folder, and the print
