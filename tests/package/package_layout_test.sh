@@ -91,8 +91,7 @@ done
 
 # lintian finds nothing to say, the informational and pedantic tags included: what the package
 # cannot change is overridden in it, each with its reason.
-lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
-  fail "lintian: $(grep -v '^running with root' "$scratch/lintian.log")"
+"$(dirname "$0")/check_lintian.sh" "$deb" "$source" || fail "lintian has something to say"
 
 # The unpacked launcher, as a new user runs it: no data folder yet, no settings. The version,
 # the usage and the print prepare nothing: nothing appears in the home folder, and the print
