@@ -13,18 +13,7 @@ option(KELVARO_RELEASE_PACKAGE "Build the package to publish: the maintainer and
 set(placeholder_maintainer "Kelvaro developers <kelvaro@users.noreply.invalid>")
 set(placeholder_homepage "https://kelvaro.invalid")
 if(KELVARO_RELEASE_PACKAGE)
-  if(NOT KELVARO_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ .]+>$"
-     OR KELVARO_MAINTAINER MATCHES "[@.](invalid|example|test|localhost)>$|[@.]example\\.(com|net|org)>$"
-     OR KELVARO_MAINTAINER MATCHES "noreply|no-reply")
-    message(FATAL_ERROR "KELVARO_MAINTAINER must be \"Name <address>\" with an address that "
-      "takes mail, not \"${KELVARO_MAINTAINER}\"")
-  endif()
-  if(NOT KELVARO_HOMEPAGE MATCHES "^https://[^/ ]+\\.[^/ ]+"
-     OR KELVARO_HOMEPAGE MATCHES "^https://([^/]*\\.)?(invalid|example|test|localhost)(/|$)"
-     OR KELVARO_HOMEPAGE MATCHES "^https://([^/]*\\.)?example\\.(com|net|org)(/|$)")
-    message(FATAL_ERROR "KELVARO_HOMEPAGE must be the project's https:// page, not "
-      "\"${KELVARO_HOMEPAGE}\"")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/release_identity.cmake)
 endif()
 if(KELVARO_MAINTAINER STREQUAL "")
   set(KELVARO_MAINTAINER "${placeholder_maintainer}")

@@ -38,6 +38,24 @@ for package in libqt6widgets6 libqt6charts6 libqt6network6 libqt6keychain1 libpu
   case "$depends" in *"$package"*) ;; *) fail "Depends lacks $package: $depends" ;; esac
 done
 
+# The maintainer and the web page: what a build for testing puts in the package (this one)
+# reaches no one, and the package to publish refuses it, as it refuses every address kept for
+# examples; a maintainer and a page of the project's own pass.
+identity() { cmake -DKELVARO_MAINTAINER="$1" -DKELVARO_HOMEPAGE="$2" -P "$source/cmake/release_identity.cmake" >/dev/null 2>&1; }
+page=https://kelvaro.org
+person="Ann Packer <ann@kelvaro.org>"
+identity "$person" "$page" || fail "the release refuses \"$person\" and $page"
+identity "$(dpkg-deb -f "$deb" Maintainer)" "$page" && fail "the release takes this build's maintainer"
+identity "$person" "$(dpkg-deb -f "$deb" Homepage)" && fail "the release takes this build's web page"
+for refused in "" "Ann Packer" "ann@kelvaro.org" "<ann@kelvaro.org>" "Ann <ann@example.org>" \
+  "Ann <ann@mail.example.com>" "Ann <ann@kelvaro.test>" "Ann <noreply@kelvaro.org>" "Ann <ann@localhost>"; do
+  identity "$refused" "$page" && fail "the release takes the maintainer \"$refused\""
+done
+for refused in "" "http://kelvaro.org" "https://" "https://example.org/kelvaro" "https://kelvaro.invalid/x" \
+  "https://localhost/kelvaro" "kelvaro.org"; do
+  identity "$person" "$refused" && fail "the release takes the web page \"$refused\""
+done
+
 # The licence: the GPL 3 in full beside the sources, and the package's copyright file in the
 # machine-readable form, naming it for the program and the public domain for the sayings.
 if [ -f /usr/share/common-licenses/GPL-3 ]; then
