@@ -6,6 +6,7 @@
 #include "ui/schedule/reminder_window.h"
 #include "ui/shell/settings_store.h"
 
+#include <QDBusConnection>
 #include <QWidget>
 
 namespace kelvaro {
@@ -62,9 +63,13 @@ void writeSnoozed(const std::vector<SnoozedReminder>& snoozed) {
 } // namespace
 
 ReminderCenter::ReminderCenter(const AppointmentStore& store, const Clock& clock, QWidget* window)
+    : ReminderCenter(store, clock, window, QDBusConnection::sessionBus()) {}
+
+ReminderCenter::ReminderCenter(const AppointmentStore& store, const Clock& clock, QWidget* window,
+                               const QDBusConnection& bus)
     : QObject(window), windowParent_(window) {
     alarm_ = new ReminderAlarm(store, clock, this);
-    notifier_ = new DesktopNotifier(this);
+    notifier_ = new DesktopNotifier(bus, this);
     connect(notifier_, &DesktopNotifier::openRequested, this, &ReminderCenter::openRequested);
     connect(notifier_, &DesktopNotifier::snoozeRequested, this, &ReminderCenter::snooze);
     connect(notifier_, &DesktopNotifier::notShown, this, &ReminderCenter::list);

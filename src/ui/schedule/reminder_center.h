@@ -5,6 +5,7 @@
 #include <QObject>
 #include <vector>
 
+class QDBusConnection;
 class QWidget;
 
 namespace kelvaro {
@@ -21,8 +22,11 @@ class ReminderWindow;
 class ReminderCenter final : public QObject {
     Q_OBJECT
 public:
-    // The window of reminders is a window of `window`'s.
+    // The window of reminders is a window of `window`'s; the notifications go to the service
+    // on the session bus, or on `bus`.
     ReminderCenter(const AppointmentStore& store, const Clock& clock, QWidget* window);
+    ReminderCenter(const AppointmentStore& store, const Clock& clock, QWidget* window,
+                   const QDBusConnection& bus);
 
     // After a load of the appointments: the first shows what fell due while the program was
     // not running and waits for the next; later ones look again for the next.

@@ -1,10 +1,18 @@
+#include "core/schedule/appointment_store.h"
 #include "fake_notification_server.h"
 #include "private_bus.h"
+#include "support/fixed_clock.h"
+#include "support/main_form_harness.h"
 #include "ui/schedule/desktop_notification.h"
+#include "ui/schedule/reminder_alarm.h"
+#include "ui/schedule/reminder_center.h"
+#include "ui/schedule/reminder_window.h"
 
 #include <QDBusConnection>
+#include <QListWidget>
 #include <QLocale>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 using namespace kelvaro;
@@ -247,6 +255,36 @@ private slots:
         notifier.notify({reminder(QStringLiteral("Dentist"), 9)});
         QTRY_COMPARE(reports.notShown, (QList<QStringList>{QStringList{"Dentist"}}));
         QCOMPARE(notifier.unanswered(), 0);
+    }
+
+    // The running program's reminders: one due goes to the service as a bubble, and when the
+    // service lets it expire unanswered, the window of our own lists it.
+    void aReminderWhoseBubbleExpiresIsListedInTheWindow() {
+        FreshHome home(FreshHome::Start::Again);
+        QVERIFY(home.isReady());
+        AppointmentStore store(std::filesystem::path("dat/sched.db"));
+        store.load();
+        Appointment dentist;
+        dentist.subject = "Dentist";
+        dentist.start = {2026, 12, 13, 10, 0, 0};
+        dentist.end = {2026, 12, 13, 11, 0, 0};
+        dentist.reminder = true;
+        dentist.reminderMinutes = 15;
+        store.add(dentist);
+        FixedClock clock({2026, 12, 13, 9, 0, 0});
+        QWidget mainWindow;
+        ReminderCenter center(store, clock, &mainWindow, client());
+        center.appointmentsLoaded();
+        clock.set({2026, 12, 13, 9, 45, 0});
+        center.alarm()->check();
+        QTRY_COMPARE(center.notifier()->unanswered(), 1);
+        QCOMPARE(server_->bubbles[0].summary, QStringLiteral("Dentist"));
+        QVERIFY(!center.window());
+
+        server_->close(server_->bubbles[0].id, 1);
+        QTRY_VERIFY(center.window() && center.window()->isVisible());
+        QCOMPARE(center.window()->list()->count(), 1);
+        QVERIFY(center.window()->list()->item(0)->text().endsWith(QStringLiteral("10:00 Dentist")));
     }
 };
 
