@@ -23,12 +23,20 @@ void ReminderAlarm::start(std::optional<LocalDateTime> shownUpTo,
     // A stored moment in the future means the clock was set back: nothing is missed then.
     shownUpTo_ = shownUpTo && *shownUpTo <= now ? *shownUpTo : now;
     snoozed_ = snoozedReminders(store_.appointments(), snoozed);
+    // Appointments that failed to load are not gone: their snoozes wait for a start that
+    // reads them.
+    keptAside_.clear();
+    if (store_.state() != AppointmentStore::State::Loaded)
+        for (const SnoozedReminder& one : snoozed)
+            if (std::none_of(snoozed_.begin(), snoozed_.end(),
+                             [&](const DueReminder& r) { return r.occurrence.key == one.key; }))
+                keptAside_.push_back(one);
     started_ = true;
     starting_ = true;
     check();
     starting_ = false;
     emit shownUpToChanged(shownUpTo_);
-    if (snoozed_.size() != snoozed.size())
+    if (snoozed_.size() + keptAside_.size() != snoozed.size())
         emit snoozedChanged();
 }
 
@@ -68,6 +76,7 @@ std::vector<SnoozedReminder> ReminderAlarm::snoozedToKeep() const {
     std::vector<SnoozedReminder> kept;
     for (const DueReminder& reminder : snoozed_)
         kept.push_back({reminder.occurrence.key, reminder.moment});
+    kept.insert(kept.end(), keptAside_.begin(), keptAside_.end());
     return kept;
 }
 

@@ -67,6 +67,8 @@ private:
     bool started_ = false;
     // Each with the moment it is to be shown again.
     std::vector<DueReminder> snoozed_;
+    // Snoozes of appointments not read this run, kept as they were.
+    std::vector<SnoozedReminder> keptAside_;
 };
 
 } // namespace kelvaro

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -266,6 +267,36 @@ private slots:
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->list()->count(), 1);
         QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:30 Call")));
+    }
+    // While the appointments file cannot be read, a snooze of one of its appointments is
+    // kept for a start that reads it.
+    void aSnoozeOfAnAppointmentThatDidNotLoadIsKept() {
+        QVERIFY(testing::writeFile(QStringLiteral("dat/sched.db"), "damaged"));
+        {
+            QSettings settings = testing::FreshHome::settings();
+            settings.beginWriteArray(QStringLiteral("Schedule/SnoozedReminders"), 1);
+            settings.setArrayIndex(0);
+            settings.setValue(QStringLiteral("Appointment"), QStringLiteral("dentist@home"));
+            settings.setValue(QStringLiteral("Occurrence"), QStringLiteral("2026-12-13 10:00"));
+            settings.setValue(QStringLiteral("Until"), QStringLiteral("2026-12-13 09:50"));
+            settings.endArray();
+        }
+        h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 55, 0});
+        h_->form->formCreate();
+        QCOMPARE(h_->messages.errors.size(), 1); // the file, named once
+        QVERIFY(h_->form->reminders()->alarm()->snoozed().empty());
+        h_.reset();
+
+        QSettings settings = testing::FreshHome::settings();
+        QCOMPARE(settings.beginReadArray(QStringLiteral("Schedule/SnoozedReminders")), 1);
+        settings.setArrayIndex(0);
+        QCOMPARE(settings.value(QStringLiteral("Appointment")).toString(),
+                 QStringLiteral("dentist@home"));
+        QCOMPARE(settings.value(QStringLiteral("Occurrence")).toString(),
+                 QStringLiteral("2026-12-13 10:00"));
+        QCOMPARE(settings.value(QStringLiteral("Until")).toString(),
+                 QStringLiteral("2026-12-13 09:50"));
+        settings.endArray();
     }
 };
 
