@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One libFuzzer target; KELVARO_FUZZ_ENTRY names the entry it drives.
 #include "entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/data_paths.h"
 #include "core/xml/xml_read_ahead.h"
 #include "desk/x11_desk_layer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar sync against a real Radicale on the loopback: a first sync of 2,000
 // appointments each way, then incremental syncs with one change, with what each one
 // downloads. Not a Google Benchmark: a first sync is too long to repeat, and the figures

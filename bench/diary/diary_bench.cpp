@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diary over ten years of daily pages: the month grid painted as the page shows it (every
 // day asked of the file system, its lunar day and the anniversaries looked up), a 100 KB page
 // read, and a store of it. Wall time, as the user waits for the paint too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full essay refresh: compose 54 lines, send them to the desktop layer and repaint.
 // The X11 cases need a display (run under Xvfb); the others run anywhere.
 #include "core/essay/compose_essay.h"

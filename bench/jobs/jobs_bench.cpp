@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list on a large jobs file: 10,000 jobs up to six levels deep, a third of them
 // sequences, 200 places. Loading the tree (with its commit) and ranking the list is what
 // start-up and Refresh cost; a tick must cost no rebuild at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Jobs page over a large jobs file, as the user meets it: the job tree loaded from disk,
 // the list ranked, and the page's view refilled and painted; then a tick by the model's
 // setData (what a click on the box does) in a list of 10,000 rows, with the paint it causes.

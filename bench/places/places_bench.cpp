@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the places file and computing the here list and the open places for a large file:
 // 5,000 places with 20,000 inclusions, every place reachable from the first.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reviews at sizes far beyond daily use: the Recently counts over an archive of
 // 1,000,000 records and the Today counts over a day log of 10,000, each with its close of
 // the day (which finds nothing to move, as on every review after the first of a day).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The appointments page over a store of 5,000 appointments (500 series): painting the week
 // view as the page shows it, and turning to another week (the expansion it then needs).
 // Wall time, as the user waits for the paint too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baselines of the start-up benchmark, built by the same compiler, that report their first
 // painted frame the same way:
 // - with no argument, a bare Qt main window of Kelvaro's size with a title;

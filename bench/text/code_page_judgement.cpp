@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the judgement that refuses a UTF-8 file read under an 8-bit code page, through the
 // real read of a line file (decodeText), on real Chinese text:
 // - the text in GBK, cut into lines, into pages (runs of lines between empty lines) and into

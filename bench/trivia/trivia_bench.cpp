@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day log and the trivia file at sizes far beyond daily use: closing a day with
 // 100,000 records against an archive of 1,000,000, and a 10,000-row trivia list.
 #include "core/trivia/day_log.h"

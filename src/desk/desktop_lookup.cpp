@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desk/desktop_lookup.h"
 
 #include "desk/x11_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desk/x11_desk_layer.h"
 
 #include "desk/essay_shape.h"

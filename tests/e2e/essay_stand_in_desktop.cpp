@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for a file manager's desktop: a full-screen window of type desktop in a plain
 // colour, as a file manager maps it to draw its icons. It prints its window id and stays
 // until it is killed or the X server goes away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Publishes a wallpaper the way desktop setters do: a pixmap of the screen's size in one
 // colour (given as RRGGBB), or in upright stripes 64 pixels wide of two colours (a second
 // RRGGBB, from x = 64 on), set as the root

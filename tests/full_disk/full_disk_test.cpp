@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-disk sweep: every write path of the data files runs with the disk filling up at
 // each of its writes and syncs in turn (a write there gets half its bytes down; every later
 // write and sync fails with ENOSPC, as on a real disk that is full). Each run must either say

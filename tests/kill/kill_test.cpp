@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kill test: a driver loops the real save paths on a data folder (a trivia commit, the
 // day close, now and then failing as on a full disk while the commits go on after it, the
 // places save, the jobs save and the commit of finished jobs, now and then with its first or

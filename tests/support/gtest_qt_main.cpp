@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of a GoogleTest program whose code needs a Qt event loop (timers, sockets, the
 // network) but no display.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/recording_message_service.h"
 
 #include "core/shell/error_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calendar/lunar_calendar.h"
 
 #include "core/calendar/conversion_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/next_opening_change.h"
 
 #include "core/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/place_choices.h"
 
 #include "core/places/startup_place.h"

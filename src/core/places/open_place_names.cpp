@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/places/open_place_names.h"
 
 #include "core/places/here_places.h"

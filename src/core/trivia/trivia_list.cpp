@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/trivia/trivia_list.h"
 
 #include "core/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Internal to the XML layer, never included outside src/core/xml: pugixml frees a node when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/xml/xml_read_ahead.h"
 
 #include "core/text/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/caldav/calendar_sync_dialog.h"
 
 #include "core/caldav/caldav_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/caldav/calendar_sync_runner.h"
 
 #include "core/caldav/calendar_sync.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/calendar/diary_page.h"
 
 #include "core/calendar/day_notes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/calendar/lunar_today_label.h"
 
 #include "core/calendar/reminders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/essay/essay_controller.h"
 
 #include "core/shell/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/essay/essay_font_dialog.h"
 
 #include "ui/essay/essay_conversions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/jobs/job_tree_view.h"
 
 #include "ui/jobs/job_tree_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/network/network_parts_module.h"
 
 #include "ui/shell/module_file.h"

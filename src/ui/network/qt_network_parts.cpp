@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/network/qt_network_parts.h"
 
 #include "ui/network/keychain_password.h"

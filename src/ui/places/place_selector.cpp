@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/places/place_selector.h"
 
 #include "core/jobs/place_choices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/places/places_model.h"
 
 #include "core/places/places_list.h"

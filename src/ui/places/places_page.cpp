@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/places/places_page.h"
 
 #include "core/places/places_editor.h"

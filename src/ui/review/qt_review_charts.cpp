@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/qt_review_charts.h"
 
 #include <QBarCategoryAxis>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/appointment_labels.h"
 
 namespace kelvaro {

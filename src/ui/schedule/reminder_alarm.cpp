@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/reminder_alarm.h"
 
 #include "core/schedule/appointment_store.h"

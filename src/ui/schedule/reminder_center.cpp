@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/reminder_center.h"
 
 #include "core/schedule/schedule_time.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/reminder_window.h"
 
 #include "ui/schedule/local_time.h"

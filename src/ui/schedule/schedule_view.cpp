@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/schedule_view.h"
 
 #include "core/schedule/appointment_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The week view's painting: the working and rest hours, the grid, the day headings and the
 // all-day band, each occurrence with its busy strip and label colour, and the line of now.
 #include "ui/schedule/schedule_view.h"

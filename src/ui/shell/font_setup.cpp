@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/font_setup.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/main_form.h"
 
 #include "core/calendar/lunar_calendar.h"

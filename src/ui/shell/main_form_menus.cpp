@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus: the menu bar, the tray icon's menu and the items that act on files.
 
 #include "ui/caldav/calendar_sync_dialog.h"

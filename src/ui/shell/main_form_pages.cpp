@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's pages. A page is built the first time it is shown or asked for: a start
 // pays only for the page it shows, and each page built later shows the data the start-up has
 // loaded meanwhile. Until then a placeholder of the same name and caption holds its place and

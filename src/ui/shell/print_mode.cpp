@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/print_mode.h"
 
 #include "core/essay/compose_essay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/caldav/caldav_client.h"
 #include "core/caldav/calendar_sync.h"
 #include "core/error.h"

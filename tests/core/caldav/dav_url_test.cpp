@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/caldav/dav_url.h"
 
 #include <gtest/gtest.h>

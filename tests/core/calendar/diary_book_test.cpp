@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calendar/diary_book.h"
 #include "core/error.h"
 #include "support/file_size_limit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/job_list.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/review/recent_weeks.h"
 
 #include "core/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day close cut at any point, then the commits that follow it in a running program (a job
 // ticked and committed by Refresh, a trivia commit), then a start: every record stands in the
 // day log or the archive exactly once.

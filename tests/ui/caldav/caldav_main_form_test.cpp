@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/schedule_test_support.h"
 #include "support/main_form_harness.h"
 #include "ui/caldav/calendar_sync_runner.h"

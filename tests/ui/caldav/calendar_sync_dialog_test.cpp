@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "caldav/fake_caldav_server.h"
 #include "ui/caldav/calendar_sync_dialog.h"
 

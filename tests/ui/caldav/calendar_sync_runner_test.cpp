@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "caldav/fake_caldav_server.h"
 #include "schedule/schedule_test_support.h"
 #include "support/temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/network/qt_http_transport.h"
 
 #include <QTcpServer>

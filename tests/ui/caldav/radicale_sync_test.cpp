@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/caldav/calendar_sync.h"
 #include "radicale_server.h"
 #include "schedule/schedule_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/main_form_harness.h"
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/month_calendar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/settings.h"
 #include "support/recording_desk_layer.h"
 #include "support/recording_message_service.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/job_list.h"
 #include "jobs_page_fixture.h"
 #include "ui/jobs/job_list_model.h"

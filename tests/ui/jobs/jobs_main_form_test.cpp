@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/places/places_editor.h"
 #include "jobs_page_fixture.h"
 #include "support/main_form_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/clock.h"
 #include "support/main_form_harness.h"
 #include "ui/places/place_selector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
 #include "core/schedule/appointment_store.h"
 #include "schedule_page_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/main_form_harness.h"
 #include "core/error.h"
 #include "ui/shell/autostart.h"

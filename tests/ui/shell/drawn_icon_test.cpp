@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/icons/drawn_icon.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/main_form_harness.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/trivia/trivia_page.h"

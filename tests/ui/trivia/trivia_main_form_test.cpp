@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/main_form_harness.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_page.h"

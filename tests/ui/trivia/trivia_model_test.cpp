@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/trivia/trivia_list.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/lists/row_mime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A build tool, never shipped: reads one of Qt's own style pictures (a PNG in Qt's resources)
 // and writes it as bare pixels: width and height as 4-byte little-endian numbers, then
 // premultiplied R, G, B, A bytes, row by row. The program draws from those, so the first

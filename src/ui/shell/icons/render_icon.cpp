@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A build tool, never shipped: draws one SVG picture at each of the given sizes, as the bare
 // pixels "<out>/<name>-<size>.rgba" (premultiplied R, G, B, A bytes, row by row). The program
 // takes those as they are at start: no picture is parsed, no image is decoded, and neither
