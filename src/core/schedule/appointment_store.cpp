@@ -151,17 +151,7 @@ void AppointmentStore::load() {
         failLoad(std::string(e.what()) + ".");
     }
 
-    try {
-        database_ = std::make_unique<ScheduleDatabase>(file_, SQLITE_OPEN_READWRITE);
-        if (database_->readOnly())
-            throw SqliteError(SQLITE_READONLY, "attempt to write a readonly database");
-    } catch (const SqliteError& e) {
-        database_.reset();
-        state_ = State::ReadOnly;
-        failure_ = "Cannot write file " + quoted(file_) + ". " + e.what() +
-                   ". The appointments are shown but cannot be changed.";
-        throw Error(failure_);
-    }
+    openForChanges();
     state_ = State::Loaded;
     // A folder that may not be written refuses the journal of every change: said once here
     // in its own words, rather than as a read-only database at each change.
@@ -350,8 +340,14 @@ void AppointmentStore::restoreFile() {
         fs::remove(copy, ignored);
         cannotWrite(renamed.message());
     }
+    openForChanges();
+}
+
+void AppointmentStore::openForChanges() {
     try {
         database_ = std::make_unique<ScheduleDatabase>(file_, SQLITE_OPEN_READWRITE);
+        if (database_->readOnly())
+            throw SqliteError(SQLITE_READONLY, "attempt to write a readonly database");
     } catch (const SqliteError& e) {
         database_.reset();
         state_ = State::ReadOnly;

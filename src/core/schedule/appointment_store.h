@@ -157,6 +157,9 @@ private:
     bool fileLost() const;
     // The Error of a write that failed; a folder that is gone or may not be written is named.
     [[noreturn]] void cannotWrite(const std::string& reason) const;
+    // The connection every change goes through. A file that cannot be opened for writing
+    // leaves the store shown but not changeable, and throws saying so.
+    void openForChanges();
     // The deletion that goes out at the next sync, in place of an earlier one of the href.
     void keepTombstone(const SyncTombstone& tombstone);
     void eraseFromMemory(std::size_t position);
