@@ -13,4 +13,15 @@ void RecordingMessageService::showInformation(const QString& text) {
     informations << text;
 }
 
+QString RecordingMessageService::chooseFileToOpen(const QString& caption, const QString&) {
+    fileDialogs << caption;
+    return nextFile;
+}
+
+QString RecordingMessageService::chooseFileToSave(const QString& caption, const QString&,
+                                                  const QString&) {
+    fileDialogs << caption;
+    return nextFile;
+}
+
 } // namespace kelvaro

@@ -12,7 +12,13 @@ class RecordingMessageService final : public MessageService {
 public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
-    QStringList errors; // as shown, full stop included
+    // Answers with nextFile (empty: cancelled) and notes the caption.
+    QString chooseFileToOpen(const QString& caption, const QString& filter) override;
+    QString chooseFileToSave(const QString& caption, const QString& suggested,
+                             const QString& filter) override;
+    QString nextFile;
+    QStringList fileDialogs; // captions, in order
+    QStringList errors;      // as shown, full stop included
     QStringList informations;
     void clear() {
         errors.clear();

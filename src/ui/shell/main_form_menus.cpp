@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -57,8 +56,8 @@ void MainForm::buildAppointmentFileActions() {
     file->insertAction(startWithDesktop_, import);
     import->setObjectName(QStringLiteral("muImportAppointments"));
     connect(import, &QAction::triggered, this, [this, filter] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Import Appointments"), QString(), filter);
+        const QString path =
+            services_.messages.chooseFileToOpen(QStringLiteral("Import Appointments"), filter);
         if (!path.isEmpty())
             guarded(services_.messages, [&] { schedulePage()->importAppointments(path); });
     });
@@ -67,9 +66,8 @@ void MainForm::buildAppointmentFileActions() {
     file->insertSeparator(startWithDesktop_);
     exportTo->setObjectName(QStringLiteral("muExportAppointments"));
     connect(exportTo, &QAction::triggered, this, [this, filter] {
-        const QString path =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Export Appointments"),
-                                         QStringLiteral("appointments.ics"), filter);
+        const QString path = services_.messages.chooseFileToSave(
+            QStringLiteral("Export Appointments"), QStringLiteral("appointments.ics"), filter);
         if (!path.isEmpty())
             guarded(services_.messages, [&] { schedulePage()->exportAppointments(path); });
     });

@@ -4,13 +4,16 @@
 #include "core/shell/error_text.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <iostream>
 
 namespace kelvaro {
 
 namespace {
-QWidget* boxParent() { return QApplication::activeWindow(); }
+QWidget* boxParent() {
+    return QApplication::activeWindow();
+}
 } // namespace
 
 void BoxMessageService::silence() {
@@ -40,6 +43,17 @@ void BoxMessageService::showInformation(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelvaro"), text, QMessageBox::Ok,
                     boxParent());
     box.exec();
+}
+
+QString BoxMessageService::chooseFileToOpen(const QString& caption, const QString& filter) {
+    return silenced_ ? QString()
+                     : QFileDialog::getOpenFileName(boxParent(), caption, QString(), filter);
+}
+
+QString BoxMessageService::chooseFileToSave(const QString& caption, const QString& suggested,
+                                            const QString& filter) {
+    return silenced_ ? QString()
+                     : QFileDialog::getSaveFileName(boxParent(), caption, suggested, filter);
 }
 
 } // namespace kelvaro

@@ -3,14 +3,13 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 #include <utility>
 
 namespace kelvaro {
 
-// Every message box of the program goes through here, so tests can replace the boxes
-// with a recorder and never block on a modal dialog.
+// Every message box and file dialog of the program goes through here, so tests can replace the
+// boxes with a recorder and never block on a modal dialog.
 class MessageService {
 public:
     virtual ~MessageService() = default;
@@ -18,12 +17,19 @@ public:
     virtual void showError(const QString& text) = 0;
     // Caption "Kelvaro", no icon, OK.
     virtual void showInformation(const QString& text) = 0;
+    // The file dialogs: the file chosen, or empty when the user cancelled.
+    virtual QString chooseFileToOpen(const QString& caption, const QString& filter) = 0;
+    virtual QString chooseFileToSave(const QString& caption, const QString& suggested,
+                                     const QString& filter) = 0;
 };
 
 class BoxMessageService final : public MessageService {
 public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
+    QString chooseFileToOpen(const QString& caption, const QString& filter) override;
+    QString chooseFileToSave(const QString& caption, const QString& suggested,
+                             const QString& filter) override;
 
     // At the end of the session nobody may be there to answer: the open boxes are closed,
     // and every later message goes to the session's log instead.

@@ -48,13 +48,18 @@ private slots:
         const std::string lost =
             store().add(appointment("Lost", at(today, 10), at(today, 11), "FREQ=DAILY;COUNT=3"));
         const QString file = home_->path(QStringLiteral("out.ics"));
-        page()->exportAppointments(file);
+        // Through the menu, as a person exports and imports, the file dialogs answered.
+        h_->messages.nextFile = file;
+        h_->form->findChild<QAction*>(QStringLiteral("muExportAppointments"))->trigger();
+        QVERIFY(QFile::exists(file));
         store().remove(lost);
         page()->appointmentsLoaded();
         navigate("Schedules");
         QCOMPARE(view()->occurrences().size(), std::size_t(1));
 
-        page()->importAppointments(file);
+        h_->form->findChild<QAction*>(QStringLiteral("muImportAppointments"))->trigger();
+        QCOMPARE(h_->messages.fileDialogs, (QStringList{QStringLiteral("Export Appointments"),
+                                                        QStringLiteral("Import Appointments")}));
         QCOMPARE(h_->messages.informations,
                  QStringList{QStringLiteral("1 appointment(s) imported. 1 already here were left "
                                             "as they are.")});
