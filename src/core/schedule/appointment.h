@@ -11,8 +11,9 @@ namespace kelvaro {
 // How an appointment shows the user's time to others.
 enum class ShowTimeAs { Free, Tentative, Busy, OutOfOffice };
 
-// What the appointment dialog edits. Times are floating local times to the minute (seconds
-// are always 0): an appointment at 09:00 stays at 09:00 whatever the zone's offset does.
+// What the appointment dialog edits. Times are wall-clock times to the minute (seconds are
+// always 0) in the zone of their appointment (see Appointment::timeZone): an appointment at
+// 09:00 stays at 09:00 of its zone whatever that zone's offset does.
 // An all-day appointment has midnights only, and its end is the day after its last day
 // (one all-day day: end = start + 1 day), as iCalendar counts it.
 struct AppointmentFields {
@@ -49,6 +50,20 @@ struct Appointment : AppointmentFields {
     // The original starts of occurrences removed from the series (iCalendar's EXDATE).
     std::vector<LocalDateTime> deletedOccurrences;
     std::vector<MovedOccurrence> movedOccurrences;
+    // The zone whose wall clock its times (exceptions included) are read on, and its rule
+    // expanded on: empty for floating times (the same wall time wherever the user is),
+    // "UTC", or a zone name (iCalendar's TZID, "Europe/Berlin"). Occurrences are shown in
+    // the user's zone.
+    std::string timeZone;
+    // The VTIMEZONE component that defines timeZone when the system's zone database does
+    // not know that name; empty otherwise.
+    std::string zoneDefinition;
+    // The event as the calendar it came from wrote it (a VCALENDAR holding its VEVENTs, the
+    // series and its overrides), or as it was last sent to the server; empty for one made
+    // here and never sent. What Kelvaro does not edit (attendees, categories, further
+    // alarms, other programs' properties) lives on in it: an export or a sync patches what
+    // changed into it.
+    std::string source;
 
     bool recurs() const { return !rule.empty(); }
     bool operator==(const Appointment&) const = default;

@@ -153,6 +153,8 @@ void AppointmentStore::load() {
 
     openForChanges();
     state_ = State::Loaded;
+    ++generation_;
+    dataVersion_ = database_->pragma("PRAGMA data_version");
     // A folder that may not be written refuses the journal of every change: said once here
     // in its own words, rather than as a read-only database at each change.
     if (::access(folder_.c_str(), W_OK) != 0) {
@@ -171,12 +173,16 @@ void AppointmentStore::readAll(ScheduleDatabase& database) {
     std::unordered_map<std::string, std::size_t> index;
     ScheduleStatement masters = database.prepare(
         "SELECT uid, subject, location, label, start_time, end_time, all_day, show_time_as, "
-        "reminder, reminder_minutes, message, rrule FROM appointment ORDER BY rowid");
+        "reminder, reminder_minutes, message, rrule, time_zone, zone_definition, source "
+        "FROM appointment ORDER BY rowid");
     while (masters.step()) {
         Appointment appointment;
         appointment.uid = masters.text(0);
         static_cast<AppointmentFields&>(appointment) = fieldsIn(masters, 1, appointment.uid);
         appointment.rule = masters.text(11);
+        appointment.timeZone = masters.text(12);
+        appointment.zoneDefinition = masters.text(13);
+        appointment.source = masters.text(14);
         index.emplace(appointment.uid, read.size());
         read.push_back(std::move(appointment));
     }
@@ -227,6 +233,46 @@ void AppointmentStore::readAll(ScheduleDatabase& database) {
     syncValues_ = std::move(values);
 }
 
+AppointmentStore::ListenerId
+AppointmentStore::addChangeListener(std::function<void(ChangeOrigin)> listener) {
+    const ListenerId id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void AppointmentStore::removeChangeListener(ListenerId id) {
+    std::erase_if(listeners_, [&](const auto& entry) { return entry.first == id; });
+}
+
+void AppointmentStore::announce(ChangeOrigin origin) {
+    ++generation_;
+    if (database_)
+        dataVersion_ = database_->pragma("PRAGMA data_version");
+    for (const auto& [id, listener] : listeners_)
+        listener(origin);
+}
+
+bool AppointmentStore::reloadIfChangedElsewhere() {
+    if (!database_)
+        return false;
+    std::int64_t version = 0;
+    try {
+        version = database_->pragma("PRAGMA data_version");
+    } catch (const SqliteError&) {
+        return false;
+    }
+    if (version == dataVersion_)
+        return false;
+    try {
+        load();
+    } catch (const Error&) {
+        announce(ChangeOrigin::Reload);
+        throw;
+    }
+    announce(ChangeOrigin::Reload);
+    return true;
+}
+
 void AppointmentStore::requireWritable() const {
     if (state_ == State::Loaded)
         return;
@@ -268,8 +314,7 @@ std::string AppointmentStore::add(Appointment appointment) {
     index_.emplace(appointment.uid, appointments_.size());
     appointments_.push_back(appointment);
     sync_[appointment.uid] = SyncState{};
-    if (changed_)
-        changed_();
+    announce(ChangeOrigin::User);
     return appointment.uid;
 }
 
@@ -284,8 +329,7 @@ void AppointmentStore::change(const Appointment& changed) {
     write([&](ScheduleDatabase& database) { replaceAppointment(database, appointment, state); });
     replaceInMemory(appointment);
     sync_[appointment.uid] = state;
-    if (changed_)
-        changed_();
+    announce(ChangeOrigin::User);
 }
 
 void AppointmentStore::replaceInMemory(const Appointment& appointment) {
@@ -379,8 +423,7 @@ void AppointmentStore::remove(std::string_view uid) {
     if (onServer)
         keepTombstone(SyncTombstone{state.href, state.etag});
     eraseFromMemory(found->second);
-    if (changed_)
-        changed_();
+    announce(ChangeOrigin::User);
 }
 
 void AppointmentStore::eraseFromMemory(std::size_t position) {
@@ -469,8 +512,8 @@ ImportCounts AppointmentStore::importAppointments(std::vector<Appointment> appoi
         appointments_.push_back(std::move(appointment));
     }
     counts.added = added.size();
-    if (changed_ && counts.added > 0)
-        changed_();
+    if (counts.added > 0)
+        announce(ChangeOrigin::User);
     return counts;
 }
 
@@ -501,10 +544,12 @@ void AppointmentStore::storeFromServer(const Appointment& fromServer, const std:
         appointments_.push_back(appointment);
     }
     sync_[appointment.uid] = state;
+    announce(ChangeOrigin::Server);
 }
 
 void AppointmentStore::markSent(std::string_view uid, const std::string& href,
-                                const std::string& etag, const Appointment& sent) {
+                                const std::string& etag, const Appointment& sent,
+                                const std::string& sentText) {
     requireWritable();
     const Appointment* current = find(uid);
     if (current == nullptr) {
@@ -518,8 +563,20 @@ void AppointmentStore::markSent(std::string_view uid, const std::string& href,
     // Changed here while it went out: the server has this version now, and the newer one
     // still waits to go out over it.
     const SyncState state{href, etag, !(*current == normalised(sent))};
-    write([&](ScheduleDatabase& database) { writeSyncState(database, uid, state); });
+    const bool newSource = !sentText.empty() && sentText != current->source;
+    write([&](ScheduleDatabase& database) {
+        writeSyncState(database, uid, state);
+        if (newSource)
+            database.prepare("UPDATE appointment SET source = ?2 WHERE uid = ?1")
+                .bind(1, uid)
+                .bind(2, sentText)
+                .run();
+    });
     sync_[std::string(uid)] = state;
+    if (newSource) {
+        appointments_[index_.at(std::string(uid))].source = sentText;
+        ++generation_;
+    }
 }
 
 void AppointmentStore::removeFromServer(std::string_view uid) {
@@ -533,6 +590,7 @@ void AppointmentStore::removeFromServer(std::string_view uid) {
     });
     sync_.erase(std::string(uid));
     eraseFromMemory(found->second);
+    announce(ChangeOrigin::Server);
 }
 
 void AppointmentStore::detachFromServer(std::string_view uid) {

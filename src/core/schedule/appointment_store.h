@@ -4,6 +4,7 @@
 #include "core/schedule/appointment.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,7 +61,7 @@ public:
     };
 
     // The schema this version writes; a file with a larger user_version is refused.
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
     explicit AppointmentStore(std::filesystem::path file);
     ~AppointmentStore();
@@ -118,8 +119,10 @@ public:
                          const std::string& etag);
     // Ours went out as `sent`: the server has it at the href in this version. What the user
     // changed or deleted meanwhile stays queued.
+    // `sentText` is the iCalendar text the server was given: the appointment's source from
+    // now on, so the next change is patched into what the server has.
     void markSent(std::string_view uid, const std::string& href, const std::string& etag,
-                  const Appointment& sent);
+                  const Appointment& sent, const std::string& sentText = {});
     // The server deleted it and ours has not changed: gone here too, no tombstone.
     void removeFromServer(std::string_view uid);
     // The server deleted it while ours changed: ours is kept and goes out again as new.
@@ -139,9 +142,27 @@ public:
     // more in the new file.
     void setLostFileHandler(std::function<bool()> handler) { lostFile_ = std::move(handler); }
 
-    // Called after every change of the user's above, once written (not after the sync's
-    // own): the sync goes out a little later.
-    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+    // Who made a change the listeners hear of.
+    enum class ChangeOrigin {
+        User,   // one of the calls above: it waits to go out at the next sync
+        Server, // the sync stored what the server has
+        Reload, // another program changed the file, and the store read it again
+    };
+    using ListenerId = std::size_t;
+    // Every listener hears of every change once it is written, in the order they were added;
+    // a listener may not add or remove listeners while it is called.
+    ListenerId addChangeListener(std::function<void(ChangeOrigin)> listener);
+    void removeChangeListener(ListenerId id);
+    // Counts every change to the appointments, whoever made it: what was computed from them
+    // at one count still holds while the count is the same.
+    std::uint64_t generation() const { return generation_; }
+
+    // Whether another process (a second Kelvaro, `kelvaro --import`, a sync script) has
+    // written the file since the store read it, and if so reads it again and tells the
+    // listeners (Reload); false when nothing changed. A file that fails to load then throws
+    // as load() does.
+    bool reloadIfChangedElsewhere();
+
     // Small values of the sync (the collection, its sync token); empty when never set.
     std::string syncValue(std::string_view name) const;
     void setSyncValue(const std::string& name, const std::string& value);
@@ -175,7 +196,12 @@ private:
     std::unordered_map<std::string, SyncState> sync_;
     std::vector<SyncTombstone> tombstones_;
     std::unordered_map<std::string, std::string> syncValues_;
-    std::function<void()> changed_;
+    void announce(ChangeOrigin origin);
+    std::vector<std::pair<ListenerId, std::function<void(ChangeOrigin)>>> listeners_;
+    ListenerId nextListener_ = 1;
+    std::uint64_t generation_ = 0;
+    // The file's data_version as this store last read or wrote it.
+    std::int64_t dataVersion_ = 0;
     std::function<bool()> lostFile_;
 };
 

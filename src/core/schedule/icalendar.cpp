@@ -486,12 +486,30 @@ std::string formatICalendar(const std::vector<Appointment>& appointments,
     return owned(icalcomponent_as_ical_string_r(calendar.get()));
 }
 
-ImportCounts importICalendarFile(AppointmentStore& store, const std::filesystem::path& file) {
+std::string importSummary(const ImportReport& report) {
+    std::string text = std::to_string(report.counts.added) + " imported";
+    if (!report.refused.empty()) {
+        text += ", " + std::to_string(report.refused.size()) + " refused: ";
+        for (std::size_t i = 0; i < report.refused.size(); ++i)
+            text += (i == 0 ? "" : "; ") + report.refused[i];
+    }
+    text += ".";
+    if (report.counts.skipped > 0)
+        text +=
+            " " + std::to_string(report.counts.skipped) + " already here were left as they are.";
+    for (const std::string& note : report.notes)
+        text += " " + note + ".";
+    return text;
+}
+
+ImportReport importICalendarFile(AppointmentStore& store, const std::filesystem::path& file) {
     const std::string bytes = readFileBytes(file);
     std::vector<Appointment> appointments;
     try {
         appointments = parseICalendar(bytes);
-        return store.importAppointments(std::move(appointments));
+        ImportReport report;
+        report.counts = store.importAppointments(std::move(appointments));
+        return report;
     } catch (const Error& e) {
         const std::string named = "\"" + file.string() + "\"";
         const std::string text = e.what();

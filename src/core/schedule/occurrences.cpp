@@ -3,6 +3,7 @@
 
 #include "core/schedule/recurrence.h"
 #include "core/schedule/schedule_time.h"
+#include "core/schedule/time_zones.h"
 
 #include <algorithm>
 
@@ -30,6 +31,21 @@ const MovedOccurrence* movedAt(const Appointment& appointment, const LocalDateTi
     return nullptr;
 }
 
+// Whether the appointment's times must be converted to be shown: timed, and in a zone other
+// than the user's. All-day appointments keep their dates everywhere.
+bool shifted(const Appointment& appointment, const AppointmentFields& fields) {
+    return !fields.allDay &&
+           !timeZones::isUsersWallClock(appointment.timeZone, appointment.zoneDefinition);
+}
+
+void showLocally(const Appointment& appointment, AppointmentFields& fields) {
+    if (!shifted(appointment, fields))
+        return;
+    fields.start =
+        timeZones::toLocal(fields.start, appointment.timeZone, appointment.zoneDefinition);
+    fields.end = timeZones::toLocal(fields.end, appointment.timeZone, appointment.zoneDefinition);
+}
+
 Occurrence occurrenceOf(const Appointment& appointment, const LocalDateTime& start,
                         std::int64_t length) {
     Occurrence occurrence;
@@ -38,6 +54,7 @@ Occurrence occurrenceOf(const Appointment& appointment, const LocalDateTime& sta
     occurrence.fields.start = start;
     occurrence.fields.end = addMinutes(start, length);
     occurrence.recurring = appointment.recurs();
+    showLocally(appointment, occurrence.fields);
     return occurrence;
 }
 
@@ -47,33 +64,46 @@ Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurren
     occurrence.fields = moved.fields;
     occurrence.recurring = true;
     occurrence.moved = true;
+    showLocally(appointment, occurrence.fields);
     return occurrence;
 }
 
 void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
                        const LocalDateTime& to, std::vector<Occurrence>& out) {
+    const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
     if (!appointment.recurs()) {
-        if (overlaps(appointment, from, to))
-            out.push_back(
-                occurrenceOf(appointment, appointment.start,
-                             wallMinutes(appointment.end) - wallMinutes(appointment.start)));
+        Occurrence occurrence = occurrenceOf(appointment, appointment.start, length);
+        if (overlaps(occurrence.fields, from, to))
+            out.push_back(std::move(occurrence));
         return;
     }
-    const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
+    // The rule runs on the series' own clock: the user's range, read on that clock, with a
+    // day either side for the offsets between the two.
+    LocalDateTime zoneFrom = from;
+    LocalDateTime zoneTo = to;
+    if (shifted(appointment, appointment)) {
+        zoneFrom = scheduleTime::addDays(
+            timeZones::fromLocal(from, appointment.timeZone, appointment.zoneDefinition), -1);
+        zoneTo = scheduleTime::addDays(
+            timeZones::fromLocal(to, appointment.timeZone, appointment.zoneDefinition), 1);
+    }
     // An occurrence that started before `from` may still be running at it.
-    const LocalDateTime earliest = addMinutes(from, -length);
+    const LocalDateTime earliest = addMinutes(zoneFrom, -length);
     for (const LocalDateTime& start :
-         expandRule(appointment.rule, appointment.start, appointment.allDay, earliest, to)) {
+         expandRule(appointment.rule, appointment.start, appointment.allDay, earliest, zoneTo)) {
         if (contains(appointment.deletedOccurrences, start) || movedAt(appointment, start))
             continue;
         Occurrence occurrence = occurrenceOf(appointment, start, length);
         if (overlaps(occurrence.fields, from, to))
             out.push_back(std::move(occurrence));
     }
-    for (const MovedOccurrence& moved : appointment.movedOccurrences)
-        if (!contains(appointment.deletedOccurrences, moved.originalStart) &&
-            overlaps(moved.fields, from, to))
-            out.push_back(movedOccurrenceOf(appointment, moved));
+    for (const MovedOccurrence& moved : appointment.movedOccurrences) {
+        if (contains(appointment.deletedOccurrences, moved.originalStart))
+            continue;
+        Occurrence occurrence = movedOccurrenceOf(appointment, moved);
+        if (overlaps(occurrence.fields, from, to))
+            out.push_back(std::move(occurrence));
+    }
 }
 
 } // namespace

@@ -30,11 +30,14 @@ void bindFields(ScheduleStatement& statement, int first, const AppointmentFields
 void insertAppointment(ScheduleDatabase& database, const Appointment& appointment) {
     ScheduleStatement master = database.prepare(
         "INSERT INTO appointment (uid, subject, location, label, start_time, end_time, all_day, "
-        "show_time_as, reminder, reminder_minutes, message, rrule) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        "show_time_as, reminder, reminder_minutes, message, rrule, time_zone, zone_definition, "
+        "source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     master.bind(1, appointment.uid);
     bindFields(master, 2, appointment);
-    master.bind(12, appointment.rule);
+    master.bind(12, appointment.rule)
+        .bind(13, appointment.timeZone)
+        .bind(14, appointment.zoneDefinition)
+        .bind(15, appointment.source);
     master.run();
 
     ScheduleStatement deleted =

@@ -78,6 +78,14 @@ CREATE TABLE sync_value (
 );
 PRAGMA user_version = 2;
 )sql",
+    // Each appointment's zone and the event as its calendar wrote it. Appointments made
+    // before were floating and had no other calendar's properties.
+    R"sql(
+ALTER TABLE appointment ADD COLUMN time_zone TEXT NOT NULL DEFAULT '';
+ALTER TABLE appointment ADD COLUMN zone_definition TEXT NOT NULL DEFAULT '';
+ALTER TABLE appointment ADD COLUMN source TEXT NOT NULL DEFAULT '';
+PRAGMA user_version = 3;
+)sql",
 };
 static_assert(applicationId == 1263294034, "the first migration writes the id as a literal");
 

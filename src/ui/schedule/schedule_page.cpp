@@ -172,18 +172,19 @@ void SchedulePage::appointmentsChanged() {
 void SchedulePage::importAppointments(const QString& path) {
     if (!store_.writable())
         throw Error("The appointments cannot be changed in this run: " + store_.failure());
-    ImportCounts counts;
+    ImportReport report;
     try {
-        counts = importICalendarFile(store_, path.toStdString());
+        report = importICalendarFile(store_, path.toStdString());
     } catch (...) {
         appointmentsChanged();
         throw;
     }
     appointmentsChanged();
-    QString text = QStringLiteral("%1 appointment(s) imported.").arg(counts.added);
-    if (counts.skipped > 0)
-        text += QStringLiteral(" %1 already here were left as they are.").arg(counts.skipped);
-    messages_.showInformation(text);
+    const QString text = QString::fromStdString(importSummary(report));
+    if (report.complete())
+        messages_.showInformation(text);
+    else
+        messages_.showError(text);
 }
 
 void SchedulePage::exportAppointments(const QString& path) {

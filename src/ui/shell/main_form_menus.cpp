@@ -93,7 +93,11 @@ void MainForm::buildCalendarSync() {
                     true);
             });
     };
-    workspace_.appointments().setChangeListener([runner] { runner->localChange(); });
+    workspace_.appointments().addChangeListener([runner](AppointmentStore::ChangeOrigin origin) {
+        // What another program wrote into the file waits to go out too.
+        if (origin != AppointmentStore::ChangeOrigin::Server)
+            runner->localChange();
+    });
     // A schedule page built later reads the synced appointments when it is built.
     connect(runner, &CalendarSyncRunner::synced, this, [this] {
         if (schedulePage_)

@@ -44,6 +44,9 @@ std::vector<Appointment> everyField() {
     moved.fields.showTimeAs = ShowTimeAs::OutOfOffice;
     moved.fields.reminder = false;
     series.movedOccurrences = {moved};
+    series.timeZone = "America/New_York";
+    series.source = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:series@example.com\r\n"
+                    "ATTENDEE:mailto:a@example.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
     Appointment holiday = appointment("holiday", "Holiday", at(2024, 7, 1), at(2024, 7, 15));
     holiday.allDay = true;
@@ -267,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "It is damaged"},
         BadFile{"FromANewerVersion",
-                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 60, 3); },
-                "newer version of Kelvaro (schema 3; this version reads up to 2)"},
+                [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 60, 4); },
+                "newer version of Kelvaro (schema 4; this version reads up to 3)"},
         BadFile{"AnotherProgramsDatabase",
                 [](const fs::path&, std::string& bytes) { setHeaderWord(bytes, 68, 0x12345678); },
                 "another kind"}),
@@ -389,6 +392,9 @@ TEST_F(AppointmentStoreTest, AFirstVersionFileIsBroughtForwardWithItsAppointment
     ASSERT_EQ(store.appointments().size(), 1u);
     EXPECT_EQ(store.find("old")->subject, "Dentist");
     EXPECT_EQ(store.find("old")->deletedOccurrences, std::vector{at(2024, 5, 9, 9)});
+    // Made before appointments had zones: floating, as it was shown then.
+    EXPECT_EQ(store.find("old")->timeZone, "");
+    EXPECT_EQ(store.find("old")->source, "");
     EXPECT_EQ(*store.syncState("old"), (SyncState{"", "", true}));
     EXPECT_EQ(readBytes(file()).substr(60, 4),
               std::string("\0\0\0", 3) + static_cast<char>(AppointmentStore::schemaVersion));
@@ -427,15 +433,22 @@ TEST_F(AppointmentStoreTest, LocalChangesAndDeletionsStayQueuedAcrossARestart) {
     reopened.remove("fresh");
     EXPECT_EQ(reopened.tombstones().size(), 1u);
 
-    // Only the user's changes call for a sync; the sync's own do not.
+    // Only the user's changes call for a sync; the sync's own are told as the server's.
     int changes = 0;
-    reopened.setChangeListener([&] { ++changes; });
+    std::vector<AppointmentStore::ChangeOrigin> heard;
+    reopened.addChangeListener([&](AppointmentStore::ChangeOrigin origin) {
+        heard.push_back(origin);
+        if (origin == AppointmentStore::ChangeOrigin::User)
+            ++changes;
+    });
     reopened.storeFromServer(appointment("theirs", "Theirs", at(2024, 9, 2, 9), at(2024, 9, 2, 10)),
                              "https://dav.example/cal/theirs.ics", "\"9\"");
     reopened.markSent("theirs", "https://dav.example/cal/theirs.ics", "\"10\"",
                       *reopened.find("theirs"));
     reopened.removeFromServer("theirs");
     EXPECT_EQ(changes, 0);
+    EXPECT_EQ(heard, (std::vector{AppointmentStore::ChangeOrigin::Server,
+                                  AppointmentStore::ChangeOrigin::Server}));
     reopened.add(appointment("one", "One", at(2024, 9, 3, 9), at(2024, 9, 3, 10)));
     EXPECT_EQ(changes, 1);
     reopened.remove("one");
@@ -540,6 +553,77 @@ TEST_F(AppointmentStoreTest, AFileStillInPlaceIsNotCopied) {
     store.restoreFile();
     EXPECT_EQ(inode(), inodeBefore);
     EXPECT_EQ(fs::last_write_time(file()), before);
+}
+
+} // namespace
+} // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+class StoreSharedWithAnotherProgram : public ::testing::Test {
+protected:
+    fs::path file() const { return folder_ / "sched.db"; }
+    TempFolder folder_;
+};
+
+TEST_F(StoreSharedWithAnotherProgram, ItsWritesAreReadAgainAndTheListenersHearOfThem) {
+    AppointmentStore mine(file());
+    mine.load();
+    mine.add(appointment("mine", "Mine", at(2025, 1, 6, 9), at(2025, 1, 6, 10)));
+    std::vector<AppointmentStore::ChangeOrigin> heard;
+    mine.addChangeListener([&](AppointmentStore::ChangeOrigin origin) { heard.push_back(origin); });
+    // Our own writes are not news.
+    mine.add(appointment("more", "More", at(2025, 1, 7, 9), at(2025, 1, 7, 10)));
+    heard.clear();
+    EXPECT_FALSE(mine.reloadIfChangedElsewhere());
+
+    {
+        AppointmentStore theirs(file());
+        theirs.load();
+        theirs.add(appointment("theirs", "Theirs", at(2025, 1, 8, 9), at(2025, 1, 8, 10)));
+        theirs.remove("mine");
+    }
+    const auto before = mine.generation();
+    EXPECT_TRUE(mine.reloadIfChangedElsewhere());
+    EXPECT_GT(mine.generation(), before);
+    EXPECT_EQ(heard, std::vector{AppointmentStore::ChangeOrigin::Reload});
+    EXPECT_EQ(mine.find("mine"), nullptr);
+    ASSERT_NE(mine.find("theirs"), nullptr);
+    EXPECT_FALSE(mine.reloadIfChangedElsewhere());
+    // And the store goes on writing after the reload.
+    mine.change(appointment("theirs", "Renamed", at(2025, 1, 8, 9), at(2025, 1, 8, 10)));
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.find("theirs")->subject, "Renamed");
+    EXPECT_EQ(reopened.find("more")->subject, "More");
+}
+
+TEST_F(StoreSharedWithAnotherProgram, EveryListenerHearsAndARemovedOneNoMore) {
+    AppointmentStore store(file());
+    store.load();
+    int first = 0;
+    int second = 0;
+    const auto id = store.addChangeListener([&](AppointmentStore::ChangeOrigin) { ++first; });
+    store.addChangeListener([&](AppointmentStore::ChangeOrigin) { ++second; });
+    store.add(appointment("a", "A", at(2025, 1, 6, 9), at(2025, 1, 6, 10)));
+    store.removeChangeListener(id);
+    store.remove("a");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+TEST_F(StoreSharedWithAnotherProgram, WhatWasSentBecomesTheSourceOfTheNextChange) {
+    AppointmentStore store(file());
+    store.load();
+    store.add(appointment("a", "A", at(2025, 1, 6, 9), at(2025, 1, 6, 10)));
+    const std::string sent = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nSEQUENCE:3\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    store.markSent("a", "https://dav.example/a.ics", "\"1\"", *store.find("a"), sent);
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_EQ(reopened.find("a")->source, sent);
+    EXPECT_FALSE(reopened.syncState("a")->dirty);
 }
 
 } // namespace

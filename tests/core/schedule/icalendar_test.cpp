@@ -106,10 +106,10 @@ TEST_F(ICalendarImport, AFileIntoTheStoreSkipsTheUidsItHolds) {
     AppointmentStore store(folder_ / "sched.db");
     store.load();
     const auto file = fixture("schedule/rfc5545_examples.ics");
-    EXPECT_EQ(importICalendarFile(store, file), (ImportCounts{5, 0}));
-    EXPECT_EQ(importICalendarFile(store, fixture("schedule/weekly_with_exceptions.ics")),
+    EXPECT_EQ(importICalendarFile(store, file).counts, (ImportCounts{5, 0}));
+    EXPECT_EQ(importICalendarFile(store, fixture("schedule/weekly_with_exceptions.ics")).counts,
               (ImportCounts{2, 0}));
-    EXPECT_EQ(importICalendarFile(store, file), (ImportCounts{0, 5}));
+    EXPECT_EQ(importICalendarFile(store, file).counts, (ImportCounts{0, 5}));
     EXPECT_EQ(store.appointments().size(), 7u);
 }
 

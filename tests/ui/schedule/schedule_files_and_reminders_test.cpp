@@ -61,8 +61,7 @@ private slots:
         QCOMPARE(h_->messages.fileDialogs, (QStringList{QStringLiteral("Export Appointments"),
                                                         QStringLiteral("Import Appointments")}));
         QCOMPARE(h_->messages.informations,
-                 QStringList{QStringLiteral("1 appointment(s) imported. 1 already here were left "
-                                            "as they are.")});
+                 QStringList{QStringLiteral("1 imported. 1 already here were left as they are.")});
         QCOMPARE(store().appointments().size(), std::size_t(2));
         QVERIFY(store().find(lost) && store().find(lost)->recurs());
         QCOMPARE(view()->occurrences().size(), std::size_t(2)); // shown at once
