@@ -30,6 +30,10 @@ void createLunarTables() {
     }
 }
 
+int lastLunarYear() {
+    return firstLunarYear + lunarYearCount - 1;
+}
+
 const DaysOfYear& daysOfYear() {
     createLunarTables();
     return *theDaysOfYear;

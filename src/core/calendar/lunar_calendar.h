@@ -19,6 +19,9 @@ void createLunarTables();
 const DaysOfYear& daysOfYear();
 DaysOfMonthes& daysOfMonthes();
 
+// The last lunar year the tables hold (2049): nothing lunar is known after it.
+int lastLunarYear();
+
 bool isLeapYear(int year);
 
 // Days from solar 1201-01-01 (day 0). Throws ConversionError for a year before 1201, a

@@ -32,8 +32,9 @@ void checkFields(const AppointmentFields& fields, const std::string& what) {
     if (fields.label < 0)
         throw Error(what + " has a negative label");
     // A year is more warning than anyone asks for; more would overflow the arithmetic.
-    if (fields.reminderMinutes < 0 || fields.reminderMinutes > 525600)
-        throw Error(what + " has a reminder time outside 0 to 525600 minutes");
+    if (fields.reminderMinutes < 0 || fields.reminderMinutes > maxReminderMinutes)
+        throw Error(what + " has a reminder time outside 0 to " +
+                    std::to_string(maxReminderMinutes) + " minutes");
 }
 
 } // namespace

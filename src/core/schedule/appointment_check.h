@@ -8,6 +8,14 @@
 
 #include <string>
 
+namespace kelvaro {
+
+// The longest reminder an appointment may have, a year ahead. The appointment dialog
+// offers the same range, so a reminder read from a file survives the next edit.
+inline constexpr int maxReminderMinutes = 525600;
+
+} // namespace kelvaro
+
 namespace kelvaro::detail {
 
 // Times to the minute: seconds are dropped from every time an appointment holds.

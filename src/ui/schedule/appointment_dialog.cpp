@@ -2,6 +2,8 @@
 #include "ui/schedule/appointment_dialog.h"
 
 #include "core/error.h"
+#include "core/schedule/appointment_check.h"
+#include "core/schedule/rule_words.h"
 #include "core/schedule/schedule_time.h"
 #include "ui/schedule/appointment_labels.h"
 #include "ui/schedule/local_time.h"
@@ -76,7 +78,8 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     reminder_ = named(new QCheckBox(QStringLiteral("Reminder")), "ReminderCheck");
     reminder_->setChecked(fields.reminder);
     reminderMinutes_ = named(new QSpinBox, "ReminderMinutesSpin");
-    reminderMinutes_->setRange(0, 60 * 24 * 14);
+    // The store's own range, so a long reminder from another program survives an edit.
+    reminderMinutes_->setRange(0, maxReminderMinutes);
     reminderMinutes_->setSuffix(QStringLiteral(" minutes before"));
     reminderMinutes_->setValue(fields.reminderMinutes);
     message_ = named(new QPlainTextEdit(QString::fromStdString(fields.message)), "MessageEdit");
@@ -133,6 +136,10 @@ AppointmentDialog::AppointmentDialog(const AppointmentFields& fields, bool readO
     layout->addWidget(buttons_);
 
     connect(allDay_, &QCheckBox::toggled, this, &AppointmentDialog::allDayChanged);
+    // The words take what a rule leaves open (the weekday of a plain weekly rule) from the
+    // start, and an all-day series ends on a date: both follow the fields.
+    connect(startDate_, &QDateEdit::dateChanged, this, &AppointmentDialog::showRule);
+    connect(allDay_, &QCheckBox::toggled, this, &AppointmentDialog::showRule);
     connect(reminder_, &QCheckBox::toggled, this, &AppointmentDialog::reminderChanged);
     allDayChanged();
     reminderChanged();
@@ -182,12 +189,21 @@ std::string AppointmentDialog::rule() const {
 
 void AppointmentDialog::showRule() {
     std::string text;
+    std::string raw;
     try {
-        text = rule();
+        raw = rule();
+        text = describeRule(raw, fields().start);
     } catch (const Error& e) {
         text = e.what();
     }
-    ruleLabel_->setText(QStringLiteral("Recurs: ") + QString::fromStdString(text));
+    ruleLabel_->setText(QString::fromStdString(text));
+    // The rule itself for whoever wants it, cut short: a rule from another program can run
+    // to any length without a space in it.
+    constexpr qsizetype longestTip = 160;
+    QString tip = QString::fromStdString(raw);
+    if (tip.size() > longestTip)
+        tip = tip.left(longestTip - 1) + QChar(0x2026);
+    ruleLabel_->setToolTip(tip);
     ruleLabel_->setVisible(!text.empty());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/recurrence_dialog.h"
 
+#include "core/calendar/lunar_calendar.h"
 #include "core/error.h"
 #include "ui/schedule/local_time.h"
 #include "ui/shell/message_service.h"
@@ -121,6 +122,13 @@ RecurrenceDialog::RecurrenceDialog(const Recurrence& recurrence, const LocalDate
         named(new QCheckBox(QStringLiteral("Leap month")), QStringLiteral("LeapMonthCheck"));
     leapMonth_->setChecked(recurrence.leapMonth);
     monthRow_ = row({new QLabel(QStringLiteral("Month:")), month_, leapMonth_});
+    // A lunar series is expanded from the lunar tables, which end; say where rather than
+    // let the series stop without a word.
+    lunarLimit_ = named(new QLabel(QStringLiteral("Lunar dates are known up to %1; the series is "
+                                                  "shown until then.")
+                                       .arg(lastLunarYear())),
+                        QStringLiteral("LunarLimitLabel"));
+    lunarLimit_->setWordWrap(true);
 
     endNever_ =
         named(new QRadioButton(QStringLiteral("&No end date")), QStringLiteral("EndNeverRadio"));
@@ -159,6 +167,7 @@ RecurrenceDialog::RecurrenceDialog(const Recurrence& recurrence, const LocalDate
     form->addRow(QString(), weekdayRow_);
     form->addRow(QString(), monthlyRows_);
     form->addRow(QString(), monthRow_);
+    form->addRow(QString(), lunarLimit_);
     form->addRow(QStringLiteral("Range:"), endNever_);
     form->addRow(QString(), row({endAfter_, count_}));
     form->addRow(QString(), row({endOn_, until_}));
@@ -179,6 +188,9 @@ RecurrenceDialog::RecurrenceDialog(const Recurrence& recurrence, const LocalDate
     layout->addLayout(form);
     layout->addWidget(buttons);
     connect(frequency_, &QComboBox::currentIndexChanged, this, &RecurrenceDialog::frequencyChanged);
+    // The pattern as given keeps its own day and month, in whichever calendar it is.
+    lunarShown_ = recurrence.frequency == Frequency::LunarMonthly ||
+                  recurrence.frequency == Frequency::LunarYearly;
     frequencyChanged();
 }
 
@@ -199,6 +211,38 @@ void RecurrenceDialog::frequencyChanged() {
         byDay_->setChecked(true);
     monthRow_->setVisible(frequency == Frequency::Yearly || frequency == Frequency::LunarYearly);
     leapMonth_->setVisible(frequency == Frequency::LunarYearly);
+    lunarLimit_->setVisible(lunar);
+    calendarChanged(lunar);
+}
+
+void RecurrenceDialog::calendarChanged(bool lunar) {
+    const bool changed = lunar != lunarShown_;
+    lunarShown_ = lunar;
+    if (changed && lunar)
+        solarBeforeLunar_ = std::pair{dayOfMonth_->value(), month_->currentIndex()};
+    // A lunar month has 29 or 30 days.
+    dayOfMonth_->setMaximum(lunar ? 30 : 31);
+    if (!changed)
+        return;
+    if (lunar) {
+        CalendarDate solar;
+        solar.year = start_.year;
+        solar.month = start_.month;
+        solar.day = start_.day;
+        // Hour 0: the series repeats the start's date, whatever hour it begins.
+        CalendarDate lunarStart;
+        if (solarToLunar(solar, lunarStart)) {
+            dayOfMonth_->setValue(lunarStart.day);
+            month_->setCurrentIndex(lunarStart.month - 1);
+            leapMonth_->setChecked(lunarStart.isLeap);
+        }
+        return;
+    }
+    const auto [day, monthIndex] =
+        solarBeforeLunar_.value_or(std::pair{start_.day, start_.month - 1});
+    dayOfMonth_->setValue(day);
+    month_->setCurrentIndex(monthIndex);
+    leapMonth_->setChecked(false);
 }
 
 Recurrence RecurrenceDialog::recurrence() const {

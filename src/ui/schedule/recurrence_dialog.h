@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QVector>
+#include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QCheckBox;
@@ -42,6 +44,9 @@ public:
 
 private:
     void frequencyChanged();
+    // Between the solar and the lunar patterns the day and month change calendars: the
+    // start's lunar day and month on the way in, the solar ones back on the way out.
+    void calendarChanged(bool lunar);
 
     MessageService& messages_;
     LocalDateTime start_;
@@ -61,6 +66,10 @@ private:
     QWidget* monthRow_ = nullptr;
     QComboBox* month_ = nullptr;
     QCheckBox* leapMonth_ = nullptr;
+    QLabel* lunarLimit_ = nullptr;
+    bool lunarShown_ = false;
+    // The solar day and month index the fields held before a lunar pattern took them.
+    std::optional<std::pair<int, int>> solarBeforeLunar_;
     QRadioButton* endNever_ = nullptr;
     QRadioButton* endAfter_ = nullptr;
     QSpinBox* count_ = nullptr;
