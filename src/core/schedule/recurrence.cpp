@@ -366,9 +366,13 @@ std::vector<LocalDateTime> expandLunar(const Recurrence& rule, const LocalDateTi
         if (date) {
             const LocalDateTime moment = at(*date);
             if (!(moment < start)) {
+                // A start the rule does not give is the first occurrence all the same, and
+                // counts as one (RFC 5545).
+                if (made == 0 && moment != start)
+                    made = 1;
                 if ((until && *until < moment) || !(moment < to))
                     break;
-                if (rule.ending == Recurrence::Ending::AfterCount && made == rule.count)
+                if (rule.ending == Recurrence::Ending::AfterCount && made >= rule.count)
                     break;
                 ++made;
                 startMade = startMade || moment == start;
@@ -399,8 +403,41 @@ std::vector<LocalDateTime> expandLunar(const Recurrence& rule, const LocalDateTi
 
 } // namespace
 
+namespace {
+
+// A series is kept to the minute, so a rule that gives more than one start a minute
+// (FREQ=SECONDLY, or several BYSECOND values) would give the same minute again and again,
+// tens of thousands of them a day.
+bool repeatsWithinAMinute(const icalrecurrencetype& rule) {
+    return rule.freq == ICAL_SECONDLY_RECURRENCE ||
+           countOf(rule.by_second, ICAL_BY_SECOND_SIZE) > 1;
+}
+
+// How many times a counted series may repeat. A counted series cannot be entered part way,
+// so every expansion walks it from its first occurrence: this bounds that walk (a fraction
+// of a second) whatever a file says.
+constexpr int mostOccurrences = 100000;
+
+// The period a rule that repeats within the day steps by, in minutes; 0 for the others.
+std::int64_t subDailyPeriod(const icalrecurrencetype& rule) {
+    if (rule.freq == ICAL_MINUTELY_RECURRENCE)
+        return rule.interval;
+    if (rule.freq == ICAL_HOURLY_RECURRENCE)
+        return std::int64_t(rule.interval) * 60;
+    return 0;
+}
+
+} // namespace
+
 void checkRule(std::string_view text, const LocalDateTime& start, bool allDay) {
     const ParsedRule parsed(text);
+    if (repeatsWithinAMinute(parsed.get()))
+        throw Error("The series repeats more often than once a minute; once a minute is the "
+                    "most a series can repeat");
+    if (parsed.get().count > mostOccurrences)
+        throw Error("The series repeats " + std::to_string(parsed.get().count) +
+                    " times; a series can repeat at most " + std::to_string(mostOccurrences) +
+                    " times");
     icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
     if (iterator == nullptr)
         throw Error("The recurrence rule \"" + std::string(text) + "\" gives no dates");
@@ -414,24 +451,61 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     if (limit == 0 || !(from < to))
         return starts;
     const ParsedRule parsed(text);
+    const bool startIncluded = !(start < from) && start < to;
+    // Such a rule is refused now; one kept by an older version stays a single occurrence
+    // at its start, where it can be seen, changed or deleted.
+    if (repeatsWithinAMinute(parsed.get())) {
+        if (startIncluded)
+            starts.push_back(start);
+        return starts;
+    }
     if (parsed.get().rscale != nullptr)
         if (const auto lunar = recurrenceFromRule(text, start))
             return expandLunar(*lunar, start, allDay, from, to, limit);
-    icalrecur_iterator* iterator = icalrecur_iterator_new(parsed.get(), icalTime(start, allDay));
-    if (iterator == nullptr)
+
+    icalrecurrencetype rule = parsed.get();
+    const bool counted = rule.count > 0;
+    if (counted)
+        rule.count = std::min(rule.count, mostOccurrences);
+    // The iterator starts at the first start the rule gives: the series' own start when the
+    // rule gives it, else a later one, and then the start is an occurrence besides (RFC
+    // 5545). COUNT counts the whole series, the series' start included.
+    icaltimetype first = icalTime(start, allDay);
+    const std::int64_t period = allDay ? 0 : subDailyPeriod(rule);
+    if (!counted && period > 0 && start < from) {
+        // Hourly and minutely rules are entered by moving their start on by whole periods,
+        // which leaves every step where it was: libical's own jump keeps the start's hour
+        // for a minutely rule.
+        const std::int64_t periods =
+            (scheduleTime::wallMinutes(from) - scheduleTime::wallMinutes(start)) / period;
+        first = icalTime(scheduleTime::addMinutes(start, periods * period), false);
+    }
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, first);
+    if (iterator == nullptr) {
+        if (startIncluded)
+            starts.push_back(start);
         return starts;
+    }
     // Jumping ahead saves walking years of a long series; libical refuses it for a counted
     // rule, whose occurrences must then be counted from the start.
-    if (start < from)
+    if (!counted && period == 0 && start < from)
         icalrecur_iterator_set_start(iterator, icalTime(from, allDay));
 
-    const bool startIncluded = !(start < from) && start < to;
     if (startIncluded)
         starts.push_back(start);
+    const icaltimetype seriesStart = icalTime(start, allDay);
+    int given = 0; // by the rule, from the series' start: what COUNT counts
+    bool startOffRule = false;
     while (starts.size() < limit) {
         const icaltimetype next = icalrecur_iterator_next(iterator);
         if (icaltime_is_null_time(next))
             break;
+        if (counted) {
+            if (++given == 1)
+                startOffRule = icaltime_compare(next, seriesStart) != 0;
+            if (startOffRule && given >= rule.count)
+                break;
+        }
         const LocalDateTime moment = localTime(next);
         if (!(moment < to))
             break;
@@ -441,6 +515,22 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     }
     icalrecur_iterator_free(iterator);
     return starts;
+}
+
+std::optional<LocalDateTime> lastRuleStart(std::string_view text, const LocalDateTime& start,
+                                           bool allDay) {
+    const ParsedRule parsed(text);
+    const icalrecurrencetype& rule = parsed.get();
+    if (repeatsWithinAMinute(rule))
+        return start;
+    if (rule.count > 0) {
+        const auto starts =
+            expandRule(text, start, allDay, start, LocalDateTime{9999, 12, 31, 23, 59, 0});
+        return starts.empty() ? start : starts.back();
+    }
+    if (!icaltime_is_null_time(rule.until))
+        return std::max(start, localTime(rule.until));
+    return std::nullopt;
 }
 
 } // namespace kelvaro

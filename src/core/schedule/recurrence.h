@@ -60,16 +60,24 @@ std::string toRule(const Recurrence& recurrence, bool allDay);
 // "FREQ=YEARLY") are taken from `start`. Throws Error when the text is not a valid RRULE.
 std::optional<Recurrence> recurrenceFromRule(std::string_view rule, const LocalDateTime& start);
 
-// Throws Error, in words, when the rule is not valid RRULE text or never gives an
-// occurrence from this start.
+// Throws Error, in words, when the rule is not valid RRULE text, never gives an occurrence
+// from this start, repeats more often than once a minute (times are kept to the minute), or
+// counts more than 100,000 occurrences.
 void checkRule(std::string_view rule, const LocalDateTime& start, bool allDay);
 
 // The starts the series gives at or after `from` and before `to`, in order, at most
 // `limit` of them. The series' own start always counts as its first occurrence, even when
-// the rule alone would not give it (RFC 5545). Exceptions are not applied here.
+// the rule alone would not give it, and COUNT counts it too (RFC 5545). Exceptions are not
+// applied here. A rule checkRule refuses for repeating within a minute, kept from an older
+// version, gives its start alone; a count over 100,000 ends there.
 std::vector<LocalDateTime> expandRule(std::string_view rule, const LocalDateTime& start,
                                       bool allDay, const LocalDateTime& from,
                                       const LocalDateTime& to,
                                       std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// No start of the series comes after this one: its last by COUNT, or its UNTIL (which the
+// last start may fall short of). Nothing for a series without end.
+std::optional<LocalDateTime> lastRuleStart(std::string_view rule, const LocalDateTime& start,
+                                           bool allDay);
 
 } // namespace kelvaro

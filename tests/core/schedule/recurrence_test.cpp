@@ -232,6 +232,143 @@ TEST(RuleExpansion, StopsAtTheLimit) {
               (std::vector{at(2024, 1, 1, 9), at(2024, 1, 2, 9)}));
 }
 
+// COUNT counts the whole series, and a start the rule does not give is its first
+// occurrence: such a series has one occurrence from its start and one fewer from its rule.
+struct CountCase {
+    const char* name;
+    const char* rule;
+    LocalDateTime start;
+    bool allDay;
+    std::vector<LocalDateTime> occurrences;
+};
+
+class CountedSeries : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountedSeries, GivesCountOccurrencesTheStartIncluded) {
+    const CountCase& c = GetParam();
+    EXPECT_EQ(expandRule(c.rule, c.start, c.allDay, at(1990, 1, 1), at(2040, 1, 1)), c.occurrences);
+    // Asked from after the start, the count is still taken from the start.
+    const LocalDateTime later = scheduleTime::addMinutes(c.occurrences[0], 1);
+    EXPECT_EQ(expandRule(c.rule, c.start, c.allDay, later, at(2040, 1, 1)),
+              std::vector(c.occurrences.begin() + 1, c.occurrences.end()));
+    // The series ends at its last occurrence.
+    EXPECT_EQ(lastRuleStart(c.rule, c.start, c.allDay), c.occurrences.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartOnAndOffTheRule, CountedSeries,
+    ::testing::Values(
+        // Tuesday 6 January 2026 with a rule of Mondays.
+        CountCase{"TuesdayStartOfAMondayRule",
+                  "FREQ=WEEKLY;BYDAY=MO;COUNT=3",
+                  at(2026, 1, 6, 10),
+                  false,
+                  {at(2026, 1, 6, 10), at(2026, 1, 12, 10), at(2026, 1, 19, 10)}},
+        CountCase{"StartTheRuleGives",
+                  "FREQ=WEEKLY;BYDAY=TU;COUNT=3",
+                  at(2026, 1, 6, 10),
+                  false,
+                  {at(2026, 1, 6, 10), at(2026, 1, 13, 10), at(2026, 1, 20, 10)}},
+        CountCase{"CountOfOneOffTheRule",
+                  "FREQ=MONTHLY;BYDAY=2TU;COUNT=1",
+                  at(2024, 1, 1, 10),
+                  false,
+                  {at(2024, 1, 1, 10)}},
+        CountCase{"StartAtAnotherHour",
+                  "FREQ=DAILY;BYHOUR=9;COUNT=2",
+                  at(2026, 1, 6, 10),
+                  false,
+                  {at(2026, 1, 6, 10), at(2026, 1, 7, 9)}},
+        CountCase{"AllDayOffTheRule",
+                  "FREQ=MONTHLY;BYMONTHDAY=1;COUNT=2",
+                  at(2026, 1, 15),
+                  true,
+                  {at(2026, 1, 15), at(2026, 2, 1)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RuleCheck, ARuleRepeatingWithinAMinuteIsRefusedInWords) {
+    for (const char* rule : {"FREQ=SECONDLY", "FREQ=SECONDLY;INTERVAL=60",
+                             "FREQ=MINUTELY;BYSECOND=0,30", "FREQ=HOURLY;BYSECOND=0,15,30"}) {
+        try {
+            checkRule(rule, at(2026, 1, 5, 9), false);
+            ADD_FAILURE() << rule << " was taken";
+        } catch (const Error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("repeats more often than once a minute"))
+                << rule;
+        }
+    }
+    for (const char* rule : {"FREQ=MINUTELY", "FREQ=MINUTELY;BYSECOND=0", "FREQ=HOURLY"})
+        EXPECT_NO_THROW(checkRule(rule, at(2026, 1, 5, 9), false)) << rule;
+}
+
+TEST(RuleCheck, ACountBeyondAHundredThousandIsRefused) {
+    EXPECT_NO_THROW(checkRule("FREQ=MINUTELY;COUNT=100000", at(2026, 1, 5, 9), false));
+    EXPECT_THROW(checkRule("FREQ=MINUTELY;COUNT=100001", at(2026, 1, 5, 9), false), Error);
+}
+
+// Kept by an older version: the series shows as its start alone, and takes no time.
+TEST(RuleExpansion, ARuleRepeatingWithinAMinuteGivesItsStartAlone) {
+    EXPECT_EQ(expandRule("FREQ=SECONDLY", at(2026, 1, 5, 9), false, at(1970, 1, 1), at(2100, 1, 1)),
+              std::vector{at(2026, 1, 5, 9)});
+    EXPECT_EQ(expandRule("FREQ=MINUTELY;BYSECOND=0,30", at(2026, 1, 5, 9), false, at(2026, 1, 6),
+                         at(2100, 1, 1)),
+              std::vector<LocalDateTime>{});
+    EXPECT_EQ(lastRuleStart("FREQ=SECONDLY", at(2026, 1, 5, 9), false), at(2026, 1, 5, 9));
+}
+
+TEST(RuleExpansion, AStoredCountBeyondAHundredThousandEndsThere) {
+    // Every minute from 09:00 on 5 January: the 100,000th is 99,999 minutes (69 days, 10
+    // hours and 39 minutes) on, at 19:39 on 15 March.
+    const auto last = expandRule("FREQ=MINUTELY;COUNT=5000000", at(2026, 1, 5, 9), false,
+                                 at(2026, 3, 15), at(2027, 1, 1));
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.front(), at(2026, 3, 15));
+    EXPECT_EQ(last.back(), at(2026, 3, 15, 19, 39));
+    EXPECT_EQ(last.size(), 19u * 60 + 40);
+}
+
+TEST(RuleExpansion, AWeekOfAnEveryMinuteSeriesIsEveryMinuteOfIt) {
+    const std::vector<Appointment> all{appointment("often", "Often", at(2020, 1, 1, 0, 30),
+                                                   at(2020, 1, 1, 0, 31), "FREQ=MINUTELY")};
+    const auto week = occurrencesBetween(all, at(2026, 3, 2), at(2026, 3, 9));
+    ASSERT_EQ(week.size(), 7u * 24 * 60);
+    EXPECT_EQ(week.front().fields.start, at(2026, 3, 2));
+    EXPECT_EQ(week.back().fields.start, at(2026, 3, 8, 23, 59));
+}
+
+// Hourly and minutely series are entered part way by stepping their start on; what they
+// then give must be what walking from the start gives.
+TEST(RuleExpansion, HourlyAndMinutelyEnteredPartWayGiveWhatTheWalkGives) {
+    const std::vector<const char*> rules = {
+        "FREQ=MINUTELY;INTERVAL=7",
+        "FREQ=MINUTELY;INTERVAL=90;UNTIL=20260225T120000",
+        "FREQ=HOURLY;INTERVAL=5",
+        "FREQ=HOURLY;INTERVAL=3;BYDAY=MO,TU;UNTIL=20260301T000000",
+    };
+    const LocalDateTime start = at(2026, 1, 5, 10, 17);
+    const LocalDateTime end = at(2026, 3, 10);
+    for (const char* rule : rules) {
+        const auto walked = expandRule(rule, start, false, start, end);
+        ASSERT_GT(walked.size(), 3u) << rule;
+        for (const LocalDateTime from :
+             {at(2026, 1, 20), at(2026, 2, 7, 23, 59), at(2026, 2, 28, 12)}) {
+            std::vector<LocalDateTime> expected;
+            for (const LocalDateTime& moment : walked)
+                if (!(moment < from))
+                    expected.push_back(moment);
+            EXPECT_EQ(expandRule(rule, start, false, from, end), expected)
+                << rule << " from " << scheduleTime::formatMinute(from);
+        }
+    }
+}
+
+TEST(RuleEnd, IsTheUntilOrNothingForASeriesWithoutEnd) {
+    EXPECT_EQ(lastRuleStart("FREQ=DAILY;UNTIL=20200301T235959", at(2020, 1, 1, 9), false),
+              at(2020, 3, 1, 23, 59));
+    EXPECT_EQ(lastRuleStart("FREQ=YEARLY;UNTIL=20200301", at(2020, 1, 1), true), at(2020, 3, 1));
+    EXPECT_EQ(lastRuleStart("FREQ=DAILY", at(2020, 1, 1, 9), false), std::nullopt);
+}
+
 // The solar date of a lunar one by the program's own lunar calendar, which knows nothing of
 // libical or ICU.
 LocalDateTime solarOfLunar(int year, int month, int day, bool leap = false) {
@@ -316,6 +453,18 @@ TEST(LunarRecurrence, MissingLeapMonthAndThirtiethFallBackToTheDayBefore) {
     EXPECT_EQ(expandRule("RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD",
                          eves.front(), true, at(2019, 1, 1), at(2026, 6, 1)),
               eves);
+}
+
+TEST(LunarRecurrence, ACountedSeriesCountsAStartOffTheRule) {
+    // From the 14th of the second lunar month of 2023, on the 15ths: the start, the second
+    // month's 15th, then its leap month's.
+    const LocalDateTime start = solarOfLunar(2023, 2, 14);
+    const char* rule = "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=15;SKIP=BACKWARD;COUNT=3";
+    EXPECT_EQ(expandRule(rule, start, true, at(2023, 1, 1), at(2025, 1, 1)),
+              (std::vector{start, solarOfLunar(2023, 2, 15), solarOfLunar(2023, 2, 15, true)}));
+    EXPECT_EQ(expandRule(rule, start, true, scheduleTime::addDays(start, 1), at(2025, 1, 1)),
+              (std::vector{solarOfLunar(2023, 2, 15), solarOfLunar(2023, 2, 15, true)}));
+    EXPECT_EQ(lastRuleStart(rule, start, true), solarOfLunar(2023, 2, 15, true));
 }
 
 TEST(DaylightSaving, ADailyNineOClockStaysAtNineAcrossBothChanges) {
