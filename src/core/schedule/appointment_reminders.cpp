@@ -4,8 +4,10 @@
 #include "core/schedule/occurrences.h"
 #include "core/schedule/recurrence.h"
 #include "core/schedule/schedule_time.h"
+#include "core/schedule/time_zones.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kelvaro {
 
@@ -24,34 +26,59 @@ LocalDateTime nextMinute(const LocalDateTime& moment) {
 // A series far in the future is still found, yet a search always ends.
 constexpr int searchYears = 400;
 
+// What one series may bring due at once: a series every minute, after weeks away, would
+// otherwise fill the reminders with tens of thousands; the first ones stand for the rest.
+constexpr std::size_t mostDuePerSeries = 1000;
+
 LocalDateTime reminderMoment(const AppointmentFields& fields) {
     return addMinutes(fields.start, -fields.reminderMinutes);
 }
 
-// Calls `visit` with every occurrence whose reminder falls due in [first, end), in no
-// particular order; `limit` bounds the occurrences a series gives by its rule.
+// Calls `visit` with every occurrence whose reminder falls due in [first, end) on the
+// user's clock, in no particular order; `limit` bounds the starts a series gives by its rule
+// from the first that may fall due.
 template <typename Visit>
 void visitReminders(const Appointment& appointment, const LocalDateTime& first,
                     const LocalDateTime& end, std::size_t limit, Visit&& visit) {
-    const auto inRange = [&](const AppointmentFields& fields) {
-        const LocalDateTime moment = reminderMoment(fields);
-        return !(moment < first) && moment < end;
+    // Occurrences come on the user's clock, so their reminders fall due on it too.
+    const auto visitInRange = [&](const Occurrence& occurrence) {
+        const LocalDateTime moment = reminderMoment(occurrence.fields);
+        if (occurrence.fields.reminder && !(moment < first) && moment < end)
+            visit(occurrence);
     };
     if (!appointment.recurs()) {
-        if (appointment.reminder && inRange(appointment))
+        if (appointment.reminder)
             if (const auto occurrence = occurrenceAt(appointment, appointment.start))
-                visit(*occurrence);
+                visitInRange(*occurrence);
         return;
     }
     for (const MovedOccurrence& moved : appointment.movedOccurrences)
-        if (moved.fields.reminder && inRange(moved.fields))
+        if (moved.fields.reminder)
             if (const auto occurrence = occurrenceAt(appointment, moved.originalStart))
-                visit(*occurrence);
+                visitInRange(*occurrence);
     if (!appointment.reminder)
         return;
-    const auto starts = expandRule(appointment.rule, appointment.start, appointment.allDay,
-                                   addMinutes(first, appointment.reminderMinutes),
-                                   addMinutes(end, appointment.reminderMinutes), limit);
+    // The starts whose reminders fall due in the range, on the user's clock; the rule runs
+    // on the series' clock, so the range is read on that clock with a day either side for
+    // the offsets between the two.
+    LocalDateTime from = addMinutes(first, appointment.reminderMinutes);
+    LocalDateTime to = addMinutes(end, appointment.reminderMinutes);
+    if (!appointment.allDay &&
+        !timeZones::isUsersWallClock(appointment.timeZone, appointment.zoneDefinition)) {
+        const LocalDateTime zoneFrom =
+            timeZones::fromLocal(from, appointment.timeZone, appointment.zoneDefinition);
+        from = scheduleTime::addDays(zoneFrom, -1);
+        to = scheduleTime::addDays(
+            timeZones::fromLocal(to, appointment.timeZone, appointment.zoneDefinition), 1);
+        // The day before gives starts whose reminders came before the range: they must not
+        // use up the limit.
+        if (limit != std::numeric_limits<std::size_t>::max())
+            limit +=
+                expandRule(appointment.rule, appointment.start, appointment.allDay, from, zoneFrom)
+                    .size();
+    }
+    const auto starts =
+        expandRule(appointment.rule, appointment.start, appointment.allDay, from, to, limit);
     for (const LocalDateTime& start : starts) {
         if (std::find(appointment.deletedOccurrences.begin(), appointment.deletedOccurrences.end(),
                       start) != appointment.deletedOccurrences.end())
@@ -60,7 +87,7 @@ void visitReminders(const Appointment& appointment, const LocalDateTime& first,
             std::any_of(appointment.movedOccurrences.begin(), appointment.movedOccurrences.end(),
                         [&](const MovedOccurrence& m) { return m.originalStart == start; });
         if (!moved)
-            visit(ruleOccurrence(appointment, start));
+            visitInRange(ruleOccurrence(appointment, start));
     }
 }
 
@@ -101,7 +128,7 @@ std::vector<DueReminder> dueReminders(const std::vector<Appointment>& appointmen
     if (!(first < end))
         return due;
     for (const Appointment& appointment : appointments)
-        visitReminders(appointment, first, end, static_cast<std::size_t>(-1),
+        visitReminders(appointment, first, end, mostDuePerSeries,
                        [&](const Occurrence& occurrence) {
                            if (!acknowledged.contains(occurrence.key))
                                due.push_back({reminderMoment(occurrence.fields), occurrence});
