@@ -58,6 +58,18 @@ Occurrence occurrenceOf(const Appointment& appointment, const LocalDateTime& sta
     return occurrence;
 }
 
+// Whether the occurrence at this start overlaps the range, on the user's clock: asked
+// before the occurrence is made, which copies the appointment's texts.
+bool startOverlaps(const Appointment& appointment, const LocalDateTime& start, std::int64_t length,
+                   const LocalDateTime& from, const LocalDateTime& to) {
+    AppointmentFields times;
+    times.allDay = appointment.allDay;
+    times.start = start;
+    times.end = addMinutes(start, length);
+    showLocally(appointment, times);
+    return overlaps(times, from, to);
+}
+
 Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurrence& moved) {
     Occurrence occurrence;
     occurrence.key = {appointment.uid, moved.originalStart};
@@ -68,13 +80,14 @@ Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurren
     return occurrence;
 }
 
+} // namespace
+
 void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
                        const LocalDateTime& to, std::vector<Occurrence>& out) {
     const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
     if (!appointment.recurs()) {
-        Occurrence occurrence = occurrenceOf(appointment, appointment.start, length);
-        if (overlaps(occurrence.fields, from, to))
-            out.push_back(std::move(occurrence));
+        if (startOverlaps(appointment, appointment.start, length, from, to))
+            out.push_back(occurrenceOf(appointment, appointment.start, length));
         return;
     }
     // The rule runs on the series' own clock: the user's range, read on that clock, with a
@@ -93,9 +106,8 @@ void appendOccurrences(const Appointment& appointment, const LocalDateTime& from
          expandRule(appointment.rule, appointment.start, appointment.allDay, earliest, zoneTo)) {
         if (contains(appointment.deletedOccurrences, start) || movedAt(appointment, start))
             continue;
-        Occurrence occurrence = occurrenceOf(appointment, start, length);
-        if (overlaps(occurrence.fields, from, to))
-            out.push_back(std::move(occurrence));
+        if (startOverlaps(appointment, start, length, from, to))
+            out.push_back(occurrenceOf(appointment, start, length));
     }
     for (const MovedOccurrence& moved : appointment.movedOccurrences) {
         if (contains(appointment.deletedOccurrences, moved.originalStart))
@@ -106,7 +118,14 @@ void appendOccurrences(const Appointment& appointment, const LocalDateTime& from
     }
 }
 
-} // namespace
+void sortOccurrences(std::vector<Occurrence>& occurrences) {
+    std::stable_sort(occurrences.begin(), occurrences.end(),
+                     [](const Occurrence& a, const Occurrence& b) {
+                         if (a.fields.start != b.fields.start)
+                             return a.fields.start < b.fields.start;
+                         return a.key < b.key;
+                     });
+}
 
 std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appointments,
                                            const LocalDateTime& from, const LocalDateTime& to) {
@@ -115,18 +134,20 @@ std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appoi
         return occurrences;
     for (const Appointment& appointment : appointments)
         appendOccurrences(appointment, from, to, occurrences);
-    std::stable_sort(occurrences.begin(), occurrences.end(),
-                     [](const Occurrence& a, const Occurrence& b) {
-                         if (a.fields.start != b.fields.start)
-                             return a.fields.start < b.fields.start;
-                         return a.key < b.key;
-                     });
+    sortOccurrences(occurrences);
     return occurrences;
 }
 
 std::vector<LocalDateTime> daysWithOccurrencesBetween(const std::vector<Appointment>& appointments,
                                                       const LocalDateTime& from,
                                                       const LocalDateTime& to) {
+    const LocalDateTime first = scheduleTime::dayOf(from);
+    const LocalDateTime next = scheduleTime::dayOf(to);
+    return daysOf(occurrencesBetween(appointments, first, next), first, next);
+}
+
+std::vector<LocalDateTime> daysOf(const std::vector<Occurrence>& occurrences,
+                                  const LocalDateTime& from, const LocalDateTime& to) {
     // Days since 1970, rounded down for the years before it as well.
     auto dayNumber = [](const LocalDateTime& moment) {
         const std::int64_t minutes = wallMinutes(moment);
@@ -137,7 +158,7 @@ std::vector<LocalDateTime> daysWithOccurrencesBetween(const std::vector<Appointm
     const std::int64_t firstDay = dayNumber(first);
     const std::int64_t dayCount = std::max<std::int64_t>(0, dayNumber(next) - firstDay);
     std::vector<bool> marked(static_cast<std::size_t>(dayCount), false);
-    for (const Occurrence& occurrence : occurrencesBetween(appointments, first, next)) {
+    for (const Occurrence& occurrence : occurrences) {
         const LocalDateTime start = std::max(occurrence.fields.start, first);
         // The end is the first moment after the occurrence: one ending at midnight does not
         // mark the next day.

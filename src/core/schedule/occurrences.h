@@ -15,6 +15,18 @@ namespace kelvaro {
 std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appointments,
                                            const LocalDateTime& from, const LocalDateTime& to);
 
+// The occurrences of one appointment that overlap [from, to), in no order: what
+// occurrencesBetween gathers from each appointment before sortOccurrences.
+void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
+                       const LocalDateTime& to, std::vector<Occurrence>& out);
+// By start, then by series: the order occurrencesBetween gives.
+void sortOccurrences(std::vector<Occurrence>& occurrences);
+
+// The midnights of the days from `from`'s day up to `to`'s day (not included) on which any
+// of these occurrences lies, in order; an occurrence over several days marks each of them.
+std::vector<LocalDateTime> daysOf(const std::vector<Occurrence>& occurrences,
+                                  const LocalDateTime& from, const LocalDateTime& to);
+
 // The days (1..31) of the month on which any occurrence lies, in order; an appointment over
 // several days marks each of them. For the month calendars beside the views.
 std::vector<int> daysWithOccurrences(const std::vector<Appointment>& appointments, int year,
