@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -28,8 +29,8 @@ constexpr int navigatorWidth = 170;
 
 SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, const Clock& clock,
                            QWidget* parent)
-    : QGroupBox(QStringLiteral("Schedules"), parent), store_(store), messages_(messages),
-      clock_(clock) {
+    : QGroupBox(QStringLiteral("Schedules"), parent), store_(store), editor_(store),
+      messages_(messages), clock_(clock) {
     setObjectName(QStringLiteral("SchedulerGroupBox"));
 
     scheduler_ = new QWidget(this);
@@ -80,6 +81,14 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
     date_ = localTime::dateOf(now);
     showNavigatorMonths(date_.year(), date_.month());
     schedulesClick();
+    // Whoever changed the appointments (this page, the sync, another program writing the
+    // file), the page shows them as they are now. The listener is never removed: the window
+    // destroys its workspace, and the store with it, before its child widgets, so a page's
+    // destructor cannot reach the store; once the page is gone the listener does nothing.
+    store_.addChangeListener([page = QPointer<SchedulePage>(this)](AppointmentStore::ChangeOrigin) {
+        if (page)
+            page->appointmentsChanged();
+    });
 }
 
 void SchedulePage::openReminder(const DueReminder& reminder) {
@@ -172,14 +181,7 @@ void SchedulePage::appointmentsChanged() {
 void SchedulePage::importAppointments(const QString& path) {
     if (!store_.writable())
         throw Error("The appointments cannot be changed in this run: " + store_.failure());
-    ImportReport report;
-    try {
-        report = importICalendarFile(store_, path.toStdString());
-    } catch (...) {
-        appointmentsChanged();
-        throw;
-    }
-    appointmentsChanged();
+    const ImportReport report = importICalendarFile(store_, path.toStdString());
     const QString text = QString::fromStdString(importSummary(report));
     if (report.complete())
         messages_.showInformation(text);
@@ -193,14 +195,18 @@ void SchedulePage::exportAppointments(const QString& path) {
 
 void SchedulePage::editFields(
     const AppointmentFields& fields, bool readOnly, const std::optional<std::string>& rule,
-    std::function<void(const AppointmentFields&, const std::string&)> store) {
+    std::function<SeriesChange(const AppointmentFields&, const std::string&)> store) {
     auto* dialog = new AppointmentDialog(fields, readOnly, messages_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (rule)
         dialog->offerRecurrence(*rule);
     connect(dialog, &QDialog::accepted, this, [this, dialog, store = std::move(store)] {
-        guarded(messages_, [&] { store(dialog->fields(), dialog->rule()); });
-        appointmentsChanged();
+        SeriesChange change;
+        if (!guarded(messages_, [&] { change = store(dialog->fields(), dialog->rule()); }))
+            return;
+        const std::string removed = removedExceptionsText(change);
+        if (!removed.empty())
+            messages_.showInformation(QString::fromStdString(removed));
     });
     dialog->open();
 }
@@ -209,74 +215,49 @@ void SchedulePage::createAppointment(const LocalDateTime& start, const LocalDate
                                      bool allDay) {
     if (isReadOnly())
         return;
-    AppointmentFields fields;
-    fields.start = start;
-    fields.end = end;
-    fields.allDay = allDay;
-    editFields(fields, false, std::string(),
-               [this](const AppointmentFields& edited, const std::string& rule) {
-                   Appointment appointment;
-                   static_cast<AppointmentFields&>(appointment) = edited;
-                   appointment.rule = rule;
-                   store_.add(appointment);
+    editFields(AppointmentEditor::newFields(start, end, allDay), false, std::string(),
+               [this](const AppointmentFields& fields, const std::string& rule) {
+                   editor_.create(fields, rule);
+                   return SeriesChange{};
                });
 }
 
-void SchedulePage::editSeries(const std::string& uid, bool readOnly) {
-    const Appointment* current = store_.find(uid);
-    if (!current)
+void SchedulePage::openAs(const Occurrence& occurrence, OccurrenceChoice choice, bool readOnly) {
+    const std::optional<AppointmentFields> fields = editor_.fieldsToOpen(occurrence, choice);
+    if (!fields)
         return;
-    editFields(*current, readOnly, current->rule,
-               [this, uid](const AppointmentFields& edited, const std::string& rule) {
-                   const Appointment* now = store_.find(uid);
-                   if (!now)
-                       return;
-                   Appointment changed = *now;
-                   static_cast<AppointmentFields&>(changed) = edited;
-                   changed.rule = rule;
-                   // Without a rule there are no occurrences left to be exceptions.
-                   if (rule.empty()) {
-                       changed.deletedOccurrences.clear();
-                       changed.movedOccurrences.clear();
-                   }
-                   store_.change(changed);
-               });
+    editFields(
+        *fields, readOnly, editor_.ruleToOpen(occurrence, choice),
+        [this, occurrence, choice](const AppointmentFields& edited, const std::string& rule) {
+            return editor_.storeOpened(occurrence, choice, edited, rule);
+        });
 }
 
 void SchedulePage::openOccurrence(const Occurrence& occurrence) {
-    const Appointment* series = store_.find(occurrence.key.uid);
-    if (!series)
-        return;
     const bool readOnly = isReadOnly();
-    if (!series->recurs()) {
-        editSeries(series->uid, readOnly);
+    if (!editor_.needsChoice(occurrence)) {
+        openAs(occurrence, OccurrenceChoice::Series, readOnly);
         return;
     }
-    const OccurrenceKey key = occurrence.key;
-    auto openOne = [this, key, fields = occurrence.fields, readOnly] {
-        editFields(fields, readOnly, std::nullopt,
-                   [this, key](const AppointmentFields& edited, const std::string&) {
-                       store_.moveOccurrence(key.uid, MovedOccurrence{key.originalStart, edited});
-                   });
-    };
     askOccurrenceOrSeries(
         QStringLiteral("\"%1\" is a recurring appointment. Do you want to open only this "
                        "occurrence or the series?")
             .arg(QString::fromStdString(occurrence.fields.subject)),
-        QStringLiteral("Open this &occurrence"), QStringLiteral("Open the &series"), openOne,
-        [this, uid = key.uid, readOnly] { editSeries(uid, readOnly); });
+        QStringLiteral("Open this &occurrence"), QStringLiteral("Open the &series"),
+        [this, occurrence, readOnly] {
+            openAs(occurrence, OccurrenceChoice::Occurrence, readOnly);
+        },
+        [this, occurrence, readOnly] { openAs(occurrence, OccurrenceChoice::Series, readOnly); });
 }
 
 void SchedulePage::deleteOccurrence(const Occurrence& occurrence) {
     if (isReadOnly())
         return;
-    const OccurrenceKey key = occurrence.key;
-    auto removeSeries = [this, uid = key.uid] {
-        guarded(messages_, [&] { store_.remove(uid); });
-        appointmentsChanged();
+    auto remove = [this, occurrence](OccurrenceChoice choice) {
+        guarded(messages_, [&] { editor_.deleteOccurrence(occurrence, choice); });
     };
-    if (!occurrence.recurring) {
-        removeSeries();
+    if (!editor_.needsChoice(occurrence)) {
+        remove(OccurrenceChoice::Series);
         return;
     }
     askOccurrenceOrSeries(
@@ -284,36 +265,15 @@ void SchedulePage::deleteOccurrence(const Occurrence& occurrence) {
                        "occurrence or the series?")
             .arg(QString::fromStdString(occurrence.fields.subject)),
         QStringLiteral("Delete this &occurrence"), QStringLiteral("Delete the &series"),
-        [this, key] {
-            guarded(messages_, [&] { store_.deleteOccurrence(key.uid, key.originalStart); });
-            appointmentsChanged();
-        },
-        removeSeries);
+        [remove] { remove(OccurrenceChoice::Occurrence); },
+        [remove] { remove(OccurrenceChoice::Series); });
 }
 
 void SchedulePage::changeOccurrenceTime(const Occurrence& occurrence, const LocalDateTime& start,
                                         const LocalDateTime& end) {
     if (isReadOnly())
         return;
-    guarded(messages_, [&] {
-        AppointmentFields fields = occurrence.fields;
-        fields.start = start;
-        fields.end = end;
-        if (occurrence.recurring) {
-            // One occurrence of a series moves alone; the rule stays as it was.
-            store_.moveOccurrence(occurrence.key.uid,
-                                  MovedOccurrence{occurrence.key.originalStart, fields});
-            return;
-        }
-        const Appointment* current = store_.find(occurrence.key.uid);
-        if (!current)
-            return;
-        Appointment changed = *current;
-        changed.start = start;
-        changed.end = end;
-        store_.change(changed);
-    });
-    appointmentsChanged();
+    guarded(messages_, [&] { editor_.moveOccurrence(occurrence, start, end); });
 }
 
 void SchedulePage::askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,

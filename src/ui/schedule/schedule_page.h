@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/schedule/appointment.h"
+#include "core/schedule/appointment_editor.h"
 #include "core/schedule/appointment_reminders.h"
+#include "core/schedule/appointment_store.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -17,7 +19,6 @@ class QMessageBox;
 
 namespace kelvaro {
 
-class AppointmentStore;
 class Clock;
 class MessageService;
 class MonthCalendar;
@@ -39,7 +40,8 @@ public:
     // SettingScheduleClick: the week of the date the scheduler is on, editable unless the
     // file failed to load.
     void settingScheduleClick();
-    // After the start-up load: the views show what was read.
+    // After the start-up load: the views show what was read. Changes after it, whoever
+    // makes them, are shown as the store announces them.
     void appointmentsLoaded();
 
     // The date the scheduler is on.
@@ -67,7 +69,8 @@ public:
 signals:
     // The window and this page are to be shown.
     void pageWanted();
-    // After every change of the appointments this page shows, made here or loaded.
+    // After every change of the appointments this page shows, made here, by the sync or by
+    // another program, or loaded.
     void appointmentsEdited();
 
 private:
@@ -75,12 +78,15 @@ private:
     void showNavigatorMonths(int year, int month);
     void appointmentsChanged();
     bool hasOccurrences(const QDate& date);
-    // Opens the dialog; on OK `store` gets the fields and the series' rule. A rule is only
-    // offered for a new appointment or a series, never for one occurrence.
-    void editFields(const AppointmentFields& fields, bool readOnly,
-                    const std::optional<std::string>& rule,
-                    std::function<void(const AppointmentFields&, const std::string&)> store);
-    void editSeries(const std::string& uid, bool readOnly);
+    // Opens the dialog; on OK `store` gets the fields and the series' rule, and what it says
+    // it removed is told. A rule is only offered for a new appointment or a series, never for
+    // one occurrence.
+    void
+    editFields(const AppointmentFields& fields, bool readOnly,
+               const std::optional<std::string>& rule,
+               std::function<SeriesChange(const AppointmentFields&, const std::string&)> store);
+    // Opens the occurrence, or its series, in the dialog.
+    void openAs(const Occurrence& occurrence, OccurrenceChoice choice, bool readOnly);
     // Asks whether an act is meant for this occurrence or the whole series, without
     // blocking; runs the answer's action, nothing on Cancel.
     void askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,
@@ -88,6 +94,7 @@ private:
                                std::function<void()> onSeries);
 
     AppointmentStore& store_;
+    AppointmentEditor editor_;
     MessageService& messages_;
     const Clock& clock_;
     QWidget* scheduler_ = nullptr;

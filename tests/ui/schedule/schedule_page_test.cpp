@@ -207,10 +207,24 @@ private slots:
         QCOMPARE(blueDays(page()->dateNavigator(2)),
                  (QList<QDate>{QDate(2027, 2, 1), QDate(2027, 2, 8)}));
 
-        // A new appointment shows at once.
+        // A new appointment shows at once, whoever added it.
         store().add(appointment("Party", at(today, 20), at(today, 23)));
-        page()->appointmentsLoaded();
         QCOMPARE(blueDays(page()->dateNavigator(0)), QList<QDate>{today});
+    }
+
+    void whatAnotherProgramWritesIntoTheFileShowsOnceTheStoreReadsIt() {
+        start();
+        navigate("SettingSchedule");
+        QVERIFY(view()->occurrences().empty());
+        {
+            AppointmentStore elsewhere(store().file());
+            elsewhere.load();
+            elsewhere.add(appointment("Dentist", at(monday, 10), at(monday, 11)));
+        }
+        QVERIFY(store().reloadIfChangedElsewhere());
+        QCOMPARE(view()->occurrences().size(), std::size_t(1));
+        QCOMPARE(view()->occurrences().front().fields.subject, std::string("Dentist"));
+        QCOMPARE(blueDays(page()->dateNavigator(0)), QList<QDate>{monday});
     }
 
     void chosenSlotsAndEnterCreateAndAnEndBeforeTheStartIsRefused() {
@@ -337,6 +351,41 @@ private slots:
         QCOMPARE(changed->movedOccurrences.back().fields.end, at(monday.addDays(3), 10, 30));
     }
 
+    void aSeriesGivenAnotherTimeKeepsItsDeletedOccurrenceDeleted() {
+        start();
+        Appointment daily =
+            appointment("Standup", at(monday, 9), at(monday, 9, 30), "FREQ=DAILY;COUNT=7");
+        daily.deletedOccurrences = {at(monday.addDays(1), 9)};
+        const std::string series = store().add(daily);
+        navigate("SettingSchedule");
+        QCOMPARE(view()->occurrences().size(), std::size_t(6));
+
+        doubleClick(onlyRect(series, at(monday.addDays(2), 9)).center());
+        auto* box = openBox<QMessageBox>();
+        QVERIFY(box);
+        box->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields().start, at(monday, 9));
+        dialog->findChild<QTimeEdit*>(QStringLiteral("StartTimeEdit"))->setTime(QTime(10, 0));
+        dialog->findChild<QTimeEdit*>(QStringLiteral("EndTimeEdit"))->setTime(QTime(10, 30));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+        QVERIFY(h_->messages.informations.isEmpty());
+
+        const Appointment* changed = store().find(series);
+        QVERIFY(changed);
+        QCOMPARE(changed->start, at(monday, 10));
+        QCOMPARE(changed->deletedOccurrences,
+                 std::vector<LocalDateTime>{at(monday.addDays(1), 10)});
+        // Tuesday stays empty; every other day has the standup at its new time.
+        QCOMPARE(view()->occurrences().size(), std::size_t(6));
+        for (const Occurrence& occurrence : view()->occurrences()) {
+            QVERIFY(occurrence.fields.start.day != monday.addDays(1).day());
+            QCOMPARE(occurrence.fields.start.hour, 10);
+        }
+    }
+
     void aSeriesIsMadeThroughTheRecurrenceDialog() {
         start();
         navigate("SettingSchedule");
@@ -423,7 +472,6 @@ private slots:
         QCOMPARE(QString::fromStdString(toRule(dialog.recurrence(), false)),
                  QString::fromStdString(toRule(expected, false)));
     }
-
 };
 
 QTEST_MAIN(SchedulePageTest)
