@@ -386,6 +386,30 @@ private slots:
         }
     }
 
+    void aDeletedOccurrenceTheMovedSeriesNoLongerHasIsNamedToTheUser() {
+        start();
+        Appointment weekly = appointment("Standup", at(monday.addDays(-7), 9),
+                                         at(monday.addDays(-7), 9, 30), "FREQ=WEEKLY;BYDAY=MO");
+        weekly.deletedOccurrences = {at(monday.addDays(7), 9)};
+        const std::string series = store().add(weekly);
+        navigate("SettingSchedule");
+
+        doubleClick(onlyRect(series, at(monday, 9)).center());
+        openBox<QMessageBox>()->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        auto* dialog = openBox<AppointmentDialog>();
+        QVERIFY(dialog);
+        // The series starts a day later, on a Tuesday, while its rule still says Mondays.
+        dialog->findChild<QDateEdit*>(QStringLiteral("StartDateEdit"))->setDate(monday.addDays(-6));
+        dialog->findChild<QDateEdit*>(QStringLiteral("EndDateEdit"))->setDate(monday.addDays(-6));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+        QCOMPARE(h_->messages.informations,
+                 QStringList{QStringLiteral(
+                     "1 changed occurrence of \"Standup\" no longer falls on the series and was "
+                     "removed: Mon 14 Dec 2026 09:00.")});
+        QVERIFY(store().find(series)->deletedOccurrences.empty());
+    }
+
     void aSeriesIsMadeThroughTheRecurrenceDialog() {
         start();
         navigate("SettingSchedule");
