@@ -74,8 +74,14 @@ std::string reasonOf(int status) {
         return "Internal Server Error";
     case 502:
         return "Bad Gateway";
+    case 501:
+        return "Not Implemented";
     case 503:
         return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 507:
+        return "Insufficient Storage";
     default:
         return "";
     }
@@ -90,6 +96,68 @@ bool isCalDavPrecondition(std::string_view body) {
 
 std::string statusText(int status) {
     return std::to_string(status) + (reasonOf(status).empty() ? "" : " " + reasonOf(status));
+}
+
+// What a server says of one resource it will not store (RFC 4791's preconditions are 403
+// and 409) or fails on (a 5xx: one server fails on every lunar recurrence rule). A refusal
+// of the user or of the collection as a whole (401, a plain 403, a full quota) ends the
+// sync instead.
+bool refusesThisOne(const HttpResponse& response) {
+    switch (response.status) {
+    case 400:
+    case 409:
+    case 413:
+    case 415:
+    case 422:
+        return true;
+    case 403:
+        return isCalDavPrecondition(response.body);
+    case 507:
+        return false;
+    default:
+        return response.status >= 500 && response.status <= 599;
+    }
+}
+
+// Text the server wrote for a person: short, plain, and not an HTML error page.
+std::string shortTextOf(const HttpResponse& response) {
+    constexpr std::size_t longest = 200;
+    const std::string type = response.header("Content-Type");
+    if (!type.empty() && type.rfind("text/plain", 0) != 0)
+        return {};
+    std::string text;
+    bool space = false;
+    for (const char c : response.body) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            space = !text.empty();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == '<')
+            return {};
+        if (space)
+            text += ' ';
+        space = false;
+        text += c;
+        if (text.size() > longest)
+            return {};
+    }
+    // Many servers begin their text with the status line, or say no more than its reason.
+    for (const std::string& said : {statusText(response.status), reasonOf(response.status)}) {
+        if (said.empty() || text.rfind(said, 0) != 0)
+            continue;
+        text.erase(0, said.size());
+        while (!text.empty() && (text.front() == ' ' || text.front() == ':' || text.front() == '.'))
+            text.erase(0, 1);
+        break;
+    }
+    return text;
+}
+
+std::string refusalText(const HttpResponse& response) {
+    std::string said = davErrorText(response.body);
+    if (said.empty())
+        said = shortTextOf(response);
+    return statusText(response.status) + (said.empty() ? "" : ": " + said);
 }
 
 [[noreturn]] void failWith(const HttpRequest& request, const HttpResponse& response) {
@@ -174,6 +242,10 @@ CalendarCollection CalDavClient::discover(HttpTransport& transport, std::string_
     const DavResponse* self = about(first, *url);
     if (self == nullptr)
         throw Error("The calendar server said nothing about " + url->text());
+    // Some servers answer for a missing resource with a multistatus that says so inside.
+    if (self->status == 404)
+        throw Error("There is nothing at " + url->text() + " on the calendar server (" +
+                    statusText(404) + ")");
     if (self->calendar)
         return collectionOf(*url, *self);
 
@@ -313,8 +385,9 @@ std::optional<ResourceBody> CalDavClient::get(const std::string& href) {
     return ResourceBody{href, response.header("ETag"), response.body};
 }
 
-CalDavClient::PutResult CalDavClient::put(const std::string& href, const std::string& calendarData,
-                                          const std::string& etag) {
+CalDavClient::WriteResult CalDavClient::put(const std::string& href,
+                                            const std::string& calendarData,
+                                            const std::string& etag) {
     HttpRequest request{
         "PUT", href, {{"Content-Type", "text/calendar; charset=utf-8"}}, calendarData};
     if (etag.empty())
@@ -323,32 +396,28 @@ CalDavClient::PutResult CalDavClient::put(const std::string& href, const std::st
         request.headers.emplace_back("If-Match", etag);
     const HttpResponse response = send(request);
     if (response.status == 412)
-        return PutResult{WriteOutcome::PreconditionFailed, {}, {}};
-    // What a server says of one resource it will not store (RFC 4791's preconditions are
-    // 403 and 409); a refusal of the user or the collection as a whole ends the sync.
-    const bool thisOneRefused = response.status == 400 || response.status == 409 ||
-                                response.status == 413 || response.status == 415 ||
-                                response.status == 422 ||
-                                (response.status == 403 && isCalDavPrecondition(response.body));
-    if (thisOneRefused)
-        return PutResult{WriteOutcome::Refused, {}, statusText(response.status)};
+        return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
+    if (refusesThisOne(response))
+        return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
     if (!success(response.status))
         failWith(request, response);
-    return PutResult{WriteOutcome::Done, response.header("ETag"), {}};
+    return WriteResult{WriteOutcome::Done, response.header("ETag"), {}};
 }
 
-CalDavClient::WriteOutcome CalDavClient::remove(const std::string& href, const std::string& etag) {
+CalDavClient::WriteResult CalDavClient::remove(const std::string& href, const std::string& etag) {
     HttpRequest request{"DELETE", href, {}, {}};
     if (!etag.empty())
         request.headers.emplace_back("If-Match", etag);
     const HttpResponse response = send(request);
     if (response.status == 412)
-        return WriteOutcome::PreconditionFailed;
+        return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
     if (response.status == 404 || response.status == 410)
-        return WriteOutcome::Gone;
+        return WriteResult{WriteOutcome::Gone, {}, {}};
+    if (refusesThisOne(response))
+        return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
     if (!success(response.status))
         failWith(request, response);
-    return WriteOutcome::Done;
+    return WriteResult{WriteOutcome::Done, {}, {}};
 }
 
 } // namespace kelvaro

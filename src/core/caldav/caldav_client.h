@@ -69,19 +69,21 @@ public:
     std::optional<ResourceBody> get(const std::string& href);
 
     enum class WriteOutcome { Done, PreconditionFailed, Gone, Refused };
-    struct PutResult {
+    struct WriteResult {
         WriteOutcome outcome;
-        std::string etag;   // empty when the server did not say
-        std::string status; // why it was Refused, as "400 Bad Request"
+        std::string etag; // of a PUT that was Done; empty when the server did not say
+        // Why it was Refused: the status line and what the server said of it in a short text
+        // or a DAV:error, as "500 Internal Server Error: Server got itself in trouble".
+        std::string status;
     };
     // PUT with If-Match on the ETag, or If-None-Match: * when `etag` is empty (a new
     // resource). Gone is never returned: a missing resource under If-Match is a 412.
     // Refused: the server will not take this one resource (a recurrence rule it does not
-    // know, too large, not valid for it); the others may still go.
-    PutResult put(const std::string& href, const std::string& calendarData,
-                  const std::string& etag);
-    // DELETE with If-Match; Gone when it was not there any more.
-    WriteOutcome remove(const std::string& href, const std::string& etag);
+    // know, too large, not valid for it) or failed on it (a 5xx); the others may still go.
+    WriteResult put(const std::string& href, const std::string& calendarData,
+                    const std::string& etag);
+    // DELETE with If-Match; Gone when it was not there any more, Refused as for put.
+    WriteResult remove(const std::string& href, const std::string& etag);
 
     // Where a new appointment of the UID goes.
     std::string hrefFor(std::string_view uid) const;

@@ -6,6 +6,9 @@
 #include "core/schedule/icalendar.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
 #include <set>
 
 namespace kelvaro {
@@ -14,6 +17,115 @@ namespace {
 
 constexpr const char* collectionKey = "collection";
 constexpr const char* syncTokenKey = "sync-token";
+// Our writes the server refused, each waiting before it is offered again.
+constexpr const char* heldBackKey = "held-back";
+// The server's resources this program cannot use at their ETag (not readable, or with no
+// event in them): not fetched again until they change.
+constexpr const char* notOursKey = "not-ours";
+
+constexpr std::int64_t longestWait = 60; // minutes
+
+// A few fields a line, kept in one sync value: tabs, line ends and backslashes inside a
+// field are escaped.
+std::string joinedRecords(const std::vector<std::vector<std::string>>& records) {
+    std::string text;
+    for (const std::vector<std::string>& fields : records) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                text += '\t';
+            for (const char c : fields[i]) {
+                if (c == '\\')
+                    text += "\\\\";
+                else if (c == '\t')
+                    text += "\\t";
+                else if (c == '\n')
+                    text += "\\n";
+                else if (c == '\r')
+                    text += "\\r";
+                else
+                    text += c;
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<std::vector<std::string>> recordsOf(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields{std::string()};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            records.push_back(std::move(fields));
+            fields = {std::string()};
+        } else if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            fields.back() += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return records;
+}
+
+// Minutes on a scale of its own, to measure waits by.
+std::int64_t minuteOf(const LocalDateTime& at) {
+    const std::int64_t days = std::chrono::sys_days{at.date()}.time_since_epoch().count();
+    return days * 1440 + at.hour * 60 + at.minute;
+}
+
+// 1, 2, 4 ... minutes after the first, second, third ... refusal, never more than an hour.
+std::int64_t waitAfter(int refusals) {
+    return std::min<std::int64_t>(longestWait, std::int64_t{1} << std::clamp(refusals - 1, 0, 6));
+}
+
+std::string numberText(std::int64_t number) {
+    return std::to_string(number);
+}
+
+std::int64_t numberOf(const std::string& text) {
+    std::int64_t number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+// Tells the appointment as it was refused from the one the user changed since: a hash of its
+// iCalendar under a fixed stamp, the same in every run.
+std::string fingerprintOf(const Appointment& appointment) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : formatICalendar({appointment}, LocalDateTime{2000, 1, 1, 0, 0, 0})) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return numberText(static_cast<std::int64_t>(hash >> 1));
+}
+
+// Whether the two say the same, however each one's text was written.
+bool sameEvent(Appointment ours, Appointment theirs) {
+    ours.source.clear();
+    theirs.source.clear();
+    return ours == theirs;
+}
+
+// The last segment of the href's path: what a person sees of a resource with no subject.
+std::string resourceName(const std::string& href) {
+    std::string_view path = href;
+    while (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// A write of ours refused by the server, by "put UID" or "delete HREF".
+struct HeldBack {
+    int refusals = 0;
+    std::int64_t notBefore = 0; // see minuteOf
+    std::string fingerprint;    // of the appointment refused; empty for a deletion
+    std::string status;
+};
 
 class CalendarSync final {
 public:
@@ -28,13 +140,98 @@ public:
             store_.forgetServer();
             store_.setSyncValue(collectionKey, collection);
         }
+        for (const auto& fields : recordsOf(store_.syncValue(notOursKey)))
+            if (fields.size() == 2)
+                notOurs_[fields[0]] = fields[1];
+        for (const auto& fields : recordsOf(store_.syncValue(heldBackKey)))
+            if (fields.size() == 5)
+                heldBack_[fields[0]] = HeldBack{static_cast<int>(numberOf(fields[1])),
+                                                numberOf(fields[2]), fields[3], fields[4]};
         receive();
         sendDeletions();
         sendChanges();
+        // Some servers tell the changes since a token as the difference between the two
+        // states, so a resource we wrote after the token that another device deletes later
+        // would never be told as deleted: the token is taken again after our writes.
+        if (client_.collection().offersSyncCollection && report_.sent + report_.removedThere > 0)
+            receive();
+        forgetHeldBackThatIsGone();
         return report_;
     }
 
 private:
+    void keepNotOurs() {
+        std::vector<std::vector<std::string>> records;
+        for (const auto& [href, etag] : notOurs_)
+            records.push_back({href, etag});
+        const std::string text = joinedRecords(records);
+        if (text != store_.syncValue(notOursKey))
+            store_.setSyncValue(notOursKey, text);
+    }
+
+    void keepHeldBack() {
+        std::vector<std::vector<std::string>> records;
+        for (const auto& [key, held] : heldBack_)
+            records.push_back({key, numberText(held.refusals), numberText(held.notBefore),
+                               held.fingerprint, held.status});
+        const std::string text = joinedRecords(records);
+        if (text != store_.syncValue(heldBackKey))
+            store_.setSyncValue(heldBackKey, text);
+    }
+
+    void forget(const std::string& key) {
+        if (heldBack_.erase(key) > 0)
+            keepHeldBack();
+    }
+
+    // Whether the write under the key still waits; if so it is told as refused again.
+    bool stillWaiting(const std::string& key, const std::string& fingerprint,
+                      RefusedAppointment refused) {
+        const auto found = heldBack_.find(key);
+        if (found == heldBack_.end())
+            return false;
+        const HeldBack& held = found->second;
+        const std::int64_t left = held.notBefore - minuteOf(now_);
+        // Changed by the user since (it may now be taken), or a clock set back: now.
+        if (held.fingerprint != fingerprint || left <= 0 || left > longestWait)
+            return false;
+        refused.status = held.status;
+        report_.refused.push_back(std::move(refused));
+        retryIn(left);
+        return true;
+    }
+
+    void holdBack(const std::string& key, const std::string& fingerprint,
+                  RefusedAppointment refused) {
+        HeldBack& held = heldBack_[key];
+        held.refusals = held.fingerprint == fingerprint ? held.refusals + 1 : 1;
+        held.notBefore = minuteOf(now_) + waitAfter(held.refusals);
+        held.fingerprint = fingerprint;
+        held.status = refused.status;
+        keepHeldBack();
+        report_.refused.push_back(std::move(refused));
+        retryIn(waitAfter(held.refusals));
+    }
+
+    void retryIn(std::int64_t minutes) {
+        const std::chrono::minutes wait(minutes);
+        if (!report_.retryIn || wait < *report_.retryIn)
+            report_.retryIn = wait;
+    }
+
+    // What the user deleted, or what went out since by another way, waits no more.
+    void forgetHeldBackThatIsGone() {
+        std::erase_if(heldBack_, [&](const auto& entry) {
+            const std::string& key = entry.first;
+            if (key.rfind("put ", 0) == 0) {
+                const SyncState* state = store_.syncState(key.substr(4));
+                return state == nullptr || !state->dirty;
+            }
+            return !hasTombstone(key.substr(7));
+        });
+        keepHeldBack();
+    }
+
     bool hasTombstone(const std::string& href, std::string* etag = nullptr) const {
         for (const SyncTombstone& tombstone : store_.tombstones())
             if (tombstone.href == href) {
@@ -49,8 +246,13 @@ private:
         const CollectionChanges changes = client_.changesSince(store_.syncValue(syncTokenKey));
         std::vector<std::string> wanted;
         std::set<std::string> listed;
+        std::map<std::string, std::string> listedEtags;
         for (const ResourceVersion& version : changes.changed) {
             listed.insert(version.href);
+            listedEtags[version.href] = version.etag;
+            const auto notOurs = notOurs_.find(version.href);
+            if (notOurs != notOurs_.end() && notOurs->second == version.etag)
+                continue;
             const std::string uid = store_.uidAt(version.href);
             std::string deletedEtag;
             if (hasTombstone(version.href, &deletedEtag)) {
@@ -62,8 +264,11 @@ private:
             if (uid.empty() || store_.syncState(uid)->etag != version.etag)
                 wanted.push_back(version.href);
         }
-        for (const ResourceBody& body : client_.fetch(wanted))
+        for (ResourceBody& body : client_.fetch(wanted)) {
+            if (body.etag.empty())
+                body.etag = listedEtags[body.href];
             storeServerVersion(body);
+        }
 
         std::vector<std::string> removed = changes.removed;
         if (changes.complete) {
@@ -78,6 +283,12 @@ private:
         }
         for (const std::string& href : removed)
             removeServerDeletion(href);
+        for (const std::string& href : changes.removed)
+            notOurs_.erase(href);
+        if (changes.complete)
+            std::erase_if(notOurs_,
+                          [&](const auto& entry) { return !listed.contains(entry.first); });
+        keepNotOurs();
         if (!changes.syncToken.empty())
             store_.setSyncValue(syncTokenKey, changes.syncToken);
     }
@@ -103,8 +314,18 @@ private:
         Appointment copy = *store_.find(uid);
         copy.uid = newAppointmentUid();
         copy.subject += conflictSuffix;
-        madeNow_.insert(store_.add(copy));
+        const std::string made = store_.add(copy);
+        madeNow_.insert(made);
+        copiesToSend_.push_back(made);
         ++report_.conflicts;
+    }
+
+    // Left as it is on both sides, and named only when it is new or changed since.
+    void notOurs(const ResourceBody& body, bool unreadable) {
+        const auto known = notOurs_.find(body.href);
+        if (unreadable && (known == notOurs_.end() || known->second != body.etag))
+            report_.unreadable.push_back(body.href);
+        notOurs_[body.href] = body.etag;
     }
 
     // True when the body was stored.
@@ -113,26 +334,25 @@ private:
         try {
             parsed = parseICalendar(body.calendarData);
         } catch (const Error&) {
-            report_.unreadable.push_back(body.href);
+            notOurs(body, true);
             return false;
         }
-        if (parsed.empty())
-            return false; // no event in it (a task, a journal entry): not ours to show
-        if (parsed.size() != 1) {
-            report_.unreadable.push_back(body.href);
+        if (parsed.empty()) {
+            notOurs(body, false); // no event in it (a task, a journal entry): not ours to show
+            return false;
+        }
+        if (parsed.size() != 1 || parsed.front().uid.empty()) {
+            notOurs(body, true);
             return false;
         }
         Appointment& server = parsed.front();
-        if (server.uid.empty()) {
-            report_.unreadable.push_back(body.href);
-            return false;
-        }
         try {
             checkAppointment(server);
         } catch (const Error&) {
-            report_.unreadable.push_back(body.href);
+            notOurs(body, true);
             return false;
         }
+        notOurs_.erase(body.href);
         if (hasTombstone(body.href)) {
             // Deleted here, changed there: the change wins, so nothing is lost.
             store_.forgetTombstone(body.href);
@@ -144,7 +364,7 @@ private:
             const SyncState* state = uid.empty() ? nullptr : store_.syncState(uid);
             // The same change made on both sides (or the same calendar met again under
             // another address) is no conflict.
-            if (state != nullptr && state->dirty && !(*store_.find(uid) == server))
+            if (state != nullptr && state->dirty && !sameEvent(*store_.find(uid), server))
                 keepConflictCopy(uid);
         }
         if (!here.empty() && here != server.uid)
@@ -157,8 +377,20 @@ private:
     void sendDeletions() {
         const std::vector<SyncTombstone> tombstones = store_.tombstones();
         for (const SyncTombstone& tombstone : tombstones) {
-            const auto outcome = client_.remove(tombstone.href, tombstone.etag);
-            if (outcome == CalDavClient::WriteOutcome::PreconditionFailed) {
+            const std::string key = "delete " + tombstone.href;
+            const RefusedAppointment refused{{}, resourceName(tombstone.href), {}, true};
+            if (stillWaiting(key, {}, refused))
+                continue;
+            const auto result = client_.remove(tombstone.href, tombstone.etag);
+            if (result.outcome == CalDavClient::WriteOutcome::Refused) {
+                // The deletion waits, and the server keeps its version meanwhile.
+                RefusedAppointment told = refused;
+                told.status = result.status;
+                holdBack(key, {}, told);
+                continue;
+            }
+            forget(key);
+            if (result.outcome == CalDavClient::WriteOutcome::PreconditionFailed) {
                 // Changed there since we saw it: the change comes back instead.
                 if (const auto body = client_.get(tombstone.href))
                     storeServerVersion(*body);
@@ -166,12 +398,13 @@ private:
                 continue;
             }
             store_.forgetTombstone(tombstone.href);
-            if (outcome == CalDavClient::WriteOutcome::Done)
+            if (result.outcome == CalDavClient::WriteOutcome::Done)
                 ++report_.removedThere;
         }
     }
 
     void sendChanges() {
+        copiesToSend_.clear(); // those made so far are queued below with the rest
         std::vector<std::string> queue;
         for (const Appointment& appointment : store_.appointments())
             if (store_.syncState(appointment.uid)->dirty)
@@ -184,23 +417,30 @@ private:
             // A copy: the user may change the store while the request is out.
             const Appointment sending = *appointment;
             const SyncState state = *store_.syncState(uid);
+            const std::string key = "put " + uid;
+            const std::string fingerprint =
+                heldBack_.contains(key) ? fingerprintOf(sending) : std::string();
+            if (stillWaiting(key, fingerprint, {uid, sending.subject, {}, false}))
+                continue;
             const std::string href = state.href.empty() ? client_.hrefFor(uid) : state.href;
-            const auto result = client_.put(href, formatICalendar({sending}, now_),
-                                            state.href.empty() ? std::string() : state.etag);
-            if (result.outcome == CalDavClient::WriteOutcome::Done) {
-                store_.markSent(uid, href, result.etag, sending);
-                ++report_.sent;
+            const std::string text = formatICalendar({sending}, now_);
+            const auto result =
+                client_.put(href, text, state.href.empty() ? std::string() : state.etag);
+            if (result.outcome == CalDavClient::WriteOutcome::Refused) {
+                holdBack(key, fingerprint.empty() ? fingerprintOf(sending) : fingerprint,
+                         {uid, sending.subject, result.status, false});
                 continue;
             }
-            if (result.outcome == CalDavClient::WriteOutcome::Refused) {
-                report_.refused.push_back({uid, sending.subject, result.status});
+            forget(key);
+            if (result.outcome == CalDavClient::WriteOutcome::Done) {
+                store_.markSent(uid, href, result.etag, sending, text);
+                ++report_.sent;
                 continue;
             }
             // 412. A copy made in this sync that meets one too waits for the next sync, so
             // a server that refuses everything cannot make copies without end.
             if (madeNow_.contains(uid))
                 continue;
-            const auto before = store_.appointments().size();
             const auto body = client_.get(href);
             if (!body) {
                 // Deleted there since: ours goes out again as new.
@@ -217,8 +457,8 @@ private:
                 keepConflictCopy(uid);
                 store_.removeFromServer(uid);
             }
-            for (std::size_t added = before; added < store_.appointments().size(); ++added)
-                queue.push_back(store_.appointments()[added].uid);
+            queue.insert(queue.end(), copiesToSend_.begin(), copiesToSend_.end());
+            copiesToSend_.clear();
         }
     }
 
@@ -227,6 +467,10 @@ private:
     LocalDateTime now_;
     SyncReport report_;
     std::set<std::string> madeNow_;
+    // Made by the sending below, so sent in this sync too.
+    std::vector<std::string> copiesToSend_;
+    std::map<std::string, std::string> notOurs_; // href: ETag
+    std::map<std::string, HeldBack> heldBack_;
 };
 
 } // namespace

@@ -5,18 +5,24 @@
 #include "core/schedule/appointment_store.h"
 #include "core/shell/clock.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kelvaro {
 
-// One of ours that the server would not store, and its answer ("400 Bad Request").
+// One of ours that the server would not store or failed on, and why ("400 Bad Request",
+// "500 Internal Server Error: Server got itself in trouble"). It stays queued here and is
+// offered again after a wait that doubles at each refusal (1, 2, 4 ... minutes, at most an
+// hour); a change of the user's to it is offered at the next sync.
 struct RefusedAppointment {
-    std::string uid;
-    std::string subject;
+    std::string uid;     // empty for a deletion
+    std::string subject; // for a deletion, the name of the resource on the server
     std::string status;
+    bool deletion = false;
 
     bool operator==(const RefusedAppointment&) const = default;
 };
@@ -28,12 +34,15 @@ struct SyncReport {
     std::size_t sent = 0;         // ours written to the server
     std::size_t removedThere = 0; // deleted here, so on the server too
     std::size_t conflicts = 0;    // changed on both sides: both kept
-    // Resources of the server that could not be read as appointments; they are left alone
-    // on both sides.
+    // Resources of the server first met in this sync (or changed since) that cannot be read
+    // as appointments; they are left alone on both sides, and not named again while they
+    // stay as they are.
     std::vector<std::string> unreadable;
-    // Ours that the server would not take; they stay here, queued, and are offered again at
-    // the next sync.
+    // Ours that the server would not take, in this sync or when last offered; they stay
+    // here, queued.
     std::vector<RefusedAppointment> refused;
+    // How long until the first of them may be offered again; nothing when none waits.
+    std::optional<std::chrono::minutes> retryIn;
 
     bool operator==(const SyncReport&) const = default;
 };
@@ -45,10 +54,11 @@ inline constexpr std::string_view conflictSuffix = " (conflict)";
 // the server's changes are fetched and stored first, then our queued changes and deletions
 // go out, each guarded by its ETag. When an appointment changed on both sides, the
 // server's version is stored as it is and ours is kept as a new appointment whose subject
-// ends in conflictSuffix, which goes out too. Every step is committed in the store as it
-// is done, so a sync cut off by the network (TransportError) or refused by the server
-// (Error) loses nothing: what was not sent is still queued for the next one. `now` stamps
-// the iCalendar written.
+// ends in conflictSuffix, which goes out too. One appointment the server refuses or fails on
+// never holds back the others (see RefusedAppointment). Every step is committed in the store
+// as it is done, so a sync cut off by the network (TransportError) or refused by the server
+// as a whole (Error) loses nothing: what was not sent is still queued for the next one.
+// `now` stamps the iCalendar written and times the waits.
 SyncReport syncCalendar(AppointmentStore& store, HttpTransport& transport,
                         std::string_view collectionUrl, const LocalDateTime& now);
 

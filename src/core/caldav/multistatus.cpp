@@ -89,11 +89,22 @@ void readProperty(pugi::xml_node property, DavResponse& response) {
     } else if (isDav(property, "sync-token")) {
         response.syncToken = trimmed(textOf(property));
     } else if (isDav(property, "supported-report-set")) {
-        for (pugi::xml_node supported : property.children())
-            if (isDav(supported, "supported-report"))
-                for (pugi::xml_node report : childDav(supported, "report").children())
-                    if (report.type() == pugi::node_element)
-                        response.supportedReports.emplace_back(localName(report));
+        // RFC 3253 wraps each report in DAV:report; some servers leave the wrapper out.
+        for (pugi::xml_node supported : property.children()) {
+            if (!isDav(supported, "supported-report"))
+                continue;
+            for (pugi::xml_node report : supported.children()) {
+                if (report.type() != pugi::node_element)
+                    continue;
+                if (!isDav(report, "report")) {
+                    response.supportedReports.emplace_back(localName(report));
+                    continue;
+                }
+                for (pugi::xml_node wrapped : report.children())
+                    if (wrapped.type() == pugi::node_element)
+                        response.supportedReports.emplace_back(localName(wrapped));
+            }
+        }
     } else if (is(property, caldavNamespace, "supported-calendar-component-set")) {
         for (pugi::xml_node component : property.children())
             if (is(component, caldavNamespace, "comp"))
@@ -102,6 +113,28 @@ void readProperty(pugi::xml_node property, DavResponse& response) {
 }
 
 } // namespace
+
+std::string davErrorText(std::string_view body) {
+    pugi::xml_document document;
+    if (body.empty() ||
+        !document.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto))
+        return {};
+    const pugi::xml_node root = document.document_element();
+    if (!isDav(root, "error"))
+        return {};
+    std::string names;
+    for (pugi::xml_node condition : root.children()) {
+        if (condition.type() != pugi::node_element)
+            continue;
+        // Servers that explain themselves do it in an element of their own namespace.
+        const std::string text = trimmed(textOf(condition));
+        if (localName(condition) == "message" && !text.empty())
+            return text;
+        if (namespaceOf(condition) == davNamespace || namespaceOf(condition) == caldavNamespace)
+            names += (names.empty() ? "" : ", ") + std::string(localName(condition));
+    }
+    return names;
+}
 
 int statusOfLine(std::string_view line) {
     const std::size_t space = line.find(' ');

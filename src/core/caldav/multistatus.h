@@ -40,6 +40,11 @@ struct Multistatus {
 // Error saying what is wrong when it is not well-formed XML or not a multistatus.
 Multistatus parseMultistatus(std::string_view body);
 
+// What a DAV:error body (RFC 4918's precondition and postcondition codes) says, for a person:
+// the text of a "message" element where the server gives one, else the names of the
+// conditions ("valid-calendar-object-resource"). Empty when the body is not a DAV:error.
+std::string davErrorText(std::string_view body);
+
 // The three digits of an HTTP status line ("HTTP/1.1 404 Not Found"); 0 when there are none.
 int statusOfLine(std::string_view line);
 

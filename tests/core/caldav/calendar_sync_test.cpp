@@ -29,7 +29,16 @@ std::string icsOf(const Appointment& a) {
     return formatICalendar({a}, now);
 }
 
+// What the user sees of it: the event text it was read from or sent as (which another
+// program may have written differently) is left out.
+Appointment shown(Appointment appointment) {
+    appointment.source.clear();
+    return appointment;
+}
+
 std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
+    for (Appointment& appointment : list)
+        appointment.source.clear();
     std::sort(list.begin(), list.end(),
               [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
     return list;
@@ -121,7 +130,7 @@ TEST_P(CalendarSync, AChangeOnBothSidesKeepsTheirsAsItIsAndOursAsAConflictCopy) 
     store_->change(ours);
 
     EXPECT_EQ(sync().conflicts, 1u);
-    EXPECT_EQ(*store_->find("local"), theirs);
+    EXPECT_EQ(shown(*store_->find("local")), theirs);
     ASSERT_EQ(store_->appointments().size(), 3u);
     const auto copy =
         std::find_if(store_->appointments().begin(), store_->appointments().end(),
@@ -130,7 +139,7 @@ TEST_P(CalendarSync, AChangeOnBothSidesKeepsTheirsAsItIsAndOursAsAConflictCopy) 
     Appointment expectedCopy = ours;
     expectedCopy.uid = copy->uid;
     expectedCopy.subject = "Ours (conflict)";
-    EXPECT_EQ(*copy, expectedCopy);
+    EXPECT_EQ(shown(*copy), expectedCopy);
     EXPECT_EQ(onServer(server_), here());
     EXPECT_TRUE(nothingQueued(*store_));
 }
@@ -156,6 +165,18 @@ TEST_P(CalendarSync, AListingCutOffByTheServerDeletesNothing) {
     EXPECT_EQ(report.removedHere, 0u);
     EXPECT_EQ(here(), sortedByUid({local, remote}));
     EXPECT_EQ(onServer(server_), here());
+}
+
+// A server may tell only the difference between the token's state and now; what we wrote
+// after the token and another device deleted since is still deleted here.
+TEST_P(CalendarSync, ADeletionThereOfWhatWeWroteIsSeenWhenTheServerTellsOnlyTheDifference) {
+    server_.tellsOnlyTheDifference = true;
+    store_->add(local);
+    EXPECT_EQ(sync().sent, 1u);
+    server_.deleteElsewhere("local.ics");
+    EXPECT_EQ(sync().removedHere, 1u);
+    EXPECT_TRUE(here().empty());
+    EXPECT_TRUE(nothingQueued(*store_));
 }
 
 TEST_P(CalendarSync, ADeletionHereIsSentWithItsEtagAndADeletionThereIsMadeHere) {
@@ -260,7 +281,7 @@ TEST_P(CalendarSync, APreconditionFailedOnAWriteKeepsBothVersions) {
     const SyncReport report = sync();
     EXPECT_TRUE(raced);
     EXPECT_EQ(report.conflicts, 1u);
-    EXPECT_EQ(*store_->find("local"), theirs);
+    EXPECT_EQ(shown(*store_->find("local")), theirs);
     EXPECT_EQ(store_->appointments().size(), 3u);
     EXPECT_EQ(onServer(server_), here());
     EXPECT_TRUE(nothingQueued(*store_));
@@ -288,7 +309,7 @@ TEST_P(CalendarSync, WhatTheUserDoesWhileAWriteIsOutStaysQueued) {
     };
     sync();
     server_.beforeAnswer = nullptr;
-    EXPECT_EQ(*store_->find("local"), typedMeanwhile);
+    EXPECT_EQ(shown(*store_->find("local")), typedMeanwhile);
     EXPECT_TRUE(store_->syncState("local")->dirty);
     EXPECT_EQ(store_->tombstones().size(), 1u);
 
@@ -385,73 +406,264 @@ TEST_P(CalendarSync, HrefsToAnotherServerAreNeitherFollowedNorStored) {
     EXPECT_EQ(store_->uidAt("https://evil.example/home/cal/x.ics"), "");
 }
 
-TEST_P(CalendarSync, AnUnreadableEventOnTheServerIsReportedAndLeftAlone) {
-    server_.putElsewhere("broken.ics", "BEGIN:VCALENDAR\r\nthis is not iCalendar");
+// An event this program cannot read is named when it is first met, and not again at every
+// sync while it stays as it is, even after a restart or a full listing; ours of the same
+// name goes out under another, so the server's is never written over or deleted.
+TEST_P(CalendarSync, AnUnreadableEventIsNamedOnceWhileUnchangedAndLeftAloneOnTheServer) {
+    const std::string broken = "BEGIN:VCALENDAR\r\nthis is not iCalendar";
+    const std::string brokenHref = std::string(calendarUrl) + "broken.ics";
+    server_.putElsewhere("broken.ics", broken);
     server_.putElsewhere("remote.ics", icsOf(remote));
-    const SyncReport report = sync();
-    EXPECT_EQ(report.unreadable, std::vector<std::string>{std::string(calendarUrl) + "broken.ics"});
-    EXPECT_EQ(here(), std::vector{remote});
-    EXPECT_EQ(server_.bodies().size(), 2u);
+    store_->add(appointment("broken", "Named alike", at(2024, 3, 6, 9), at(2024, 3, 6, 10)));
+
+    EXPECT_EQ(sync().unreadable, std::vector{brokenHref});
+    const std::size_t fetched = server_.count("REPORT", "broken.ics");
+    // A full listing, as after a lost token or from a server without sync-collection, and
+    // a restart in between.
+    reopen();
+    store_->setSyncValue("sync-token", "");
+    EXPECT_EQ(sync(), SyncReport{});
+    EXPECT_EQ(server_.count("REPORT", "broken.ics"), fetched);
+
+    server_.putElsewhere("broken.ics", broken + "\r\nstill not");
+    EXPECT_EQ(sync().unreadable, std::vector{brokenHref});
+    store_->setSyncValue("sync-token", "");
+    EXPECT_TRUE(sync().unreadable.empty());
+
+    EXPECT_EQ(server_.bodies().at("broken.ics"), broken + "\r\nstill not");
     EXPECT_EQ(server_.count("DELETE"), 0u);
+    const std::vector<Appointment> kept = here();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(store_->find("broken"), nullptr);
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const Appointment& a) {
+        return a.subject == "Named alike (conflict)";
+    }));
+    EXPECT_EQ(server_.bodies().size(), 3u); // the copy went out beside the two
+    EXPECT_TRUE(nothingQueued(*store_));
+
+    // Mended on the server, it is read like any other.
+    Appointment mended = appointment("mended", "Mended", at(2024, 3, 9, 9), at(2024, 3, 9, 10));
+    server_.putElsewhere("broken.ics", icsOf(mended));
+    const SyncReport report = sync();
+    EXPECT_TRUE(report.unreadable.empty());
+    EXPECT_EQ(report.received, 1u);
+    EXPECT_NE(store_->find("mended"), nullptr);
+}
+
+// The server's answer to one write, for the one appointment it concerns.
+struct Answer {
+    int status;
+    std::string contentType;
+    std::string body;
+};
+
+// Answers writes whose body holds `marker` (or, for DELETE, whose URL does) as told; the
+// rest goes to the fake server.
+struct FailingOne final : HttpTransport {
+    FakeCalDavServer server;
+    std::string marker = "RSCALE";
+    Answer answer{500, "text/plain; charset=utf-8",
+                  "500 Internal Server Error\n\nServer got "
+                  "itself in trouble"};
+    std::size_t tries = 0;
+    HttpResponse send(const HttpRequest& request) override {
+        const bool hit =
+            (request.method == "PUT" && request.body.find(marker) != std::string::npos) ||
+            (request.method == "DELETE" && request.url.find(marker) != std::string::npos);
+        if (!hit)
+            return server.send(request);
+        ++tries;
+        HttpResponse response{answer.status, {}, answer.body};
+        if (!answer.contentType.empty())
+            response.headers.emplace_back("Content-Type", answer.contentType);
+        return response;
+    }
+};
+
+Appointment lunarSeries() {
+    Appointment lunar = appointment("lunar", "Mid-Autumn", at(2024, 9, 17, 0), at(2024, 9, 18, 0),
+                                    "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8");
+    lunar.allDay = true;
+    return lunar;
 }
 
 // A server that will not store one appointment (many do not know lunar recurrence rules)
-// refuses that one; the others still go, and it stays here, queued, reported at each sync.
-// A refusal of the user or of the whole collection still ends the sync.
-TEST_P(CalendarSync, AnAppointmentTheServerRefusesIsReportedAndTheRestGoOut) {
-    struct Refusing final : HttpTransport {
-        FakeCalDavServer server;
-        int status = 400;
-        std::string body;
-        HttpResponse send(const HttpRequest& request) override {
-            if (request.method == "PUT" && request.body.find("RSCALE") != std::string::npos)
-                return HttpResponse{status, {}, body};
-            return server.send(request);
-        }
-    };
+// or fails on it refuses that one; the others still go, and it stays here, queued, told
+// with the server's reason at each sync. A refusal of the user or of the whole collection
+// still ends the sync.
+TEST_P(CalendarSync, AnAppointmentTheServerRefusesOrFailsOnIsToldAndTheRestGoOut) {
     const std::string caldavError =
         R"(<D:error xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
         R"(<C:valid-calendar-object-resource/></D:error>)";
+    const std::string longText(300, 'x');
     struct Case {
-        int status;
-        std::string body;
-        bool onlyThatOne;
+        Answer answer;
+        const char* told; // null: the sync ends
     };
-    const Case cases[] = {{400, "", true},        {409, "", true},   {415, "", true},
-                          {403, caldavError, true}, {403, "", false}, {507, "", false}};
+    const Case cases[] = {
+        {{400, "text/plain; charset=utf-8", "Bad Request"}, "400 Bad Request"},
+        {{409, "", ""}, "409 Conflict"},
+        {{415, "", ""}, "415 Unsupported Media Type"},
+        {{403, "application/xml", caldavError}, "403 Forbidden: valid-calendar-object-resource"},
+        {{500, "text/plain", "500 Internal Server Error\n\nServer got itself in trouble"},
+         "500 Internal Server Error: Server got itself in trouble"},
+        {{500, "text/plain", "RSCALE is not supported"},
+         "500 Internal Server Error: RSCALE is not supported"},
+        {{500, "text/plain", longText}, "500 Internal Server Error"},
+        {{502, "text/html", "<html><body><h1>Bad Gateway</h1></body></html>"}, "502 Bad Gateway"},
+        {{503, "", ""}, "503 Service Unavailable"},
+        {{403, "", ""}, nullptr},
+        {{507, "", ""}, nullptr},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.answer.status);
         TempFolder folder;
         AppointmentStore store(folder / "sched.db");
         store.load();
-        Refusing refusing;
-        refusing.server.offersSyncCollection = GetParam();
-        refusing.status = c.status;
-        refusing.body = c.body;
-        Appointment lunar = appointment("lunar", "Mid-Autumn", at(2024, 9, 17, 0),
-                                        at(2024, 9, 18, 0),
-                                        "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15");
-        lunar.allDay = true;
-        store.add(lunar);
+        FailingOne failing;
+        failing.server.offersSyncCollection = GetParam();
+        failing.answer = c.answer;
+        store.add(lunarSeries());
         store.add(local);
-        if (!c.onlyThatOne) {
-            EXPECT_THROW(syncCalendar(store, refusing, calendarUrl, now), Error);
+        if (c.told == nullptr) {
+            EXPECT_THROW(syncCalendar(store, failing, calendarUrl, now), Error);
             EXPECT_TRUE(store.syncState("lunar")->dirty);
             continue;
         }
+        // The second sync comes before the wait is over: it is told again, not sent.
         for (int round = 0; round < 2; ++round) {
-            const SyncReport report = syncCalendar(store, refusing, calendarUrl, now);
-            ASSERT_EQ(report.refused.size(), 1u);
-            EXPECT_EQ(report.refused[0].uid, "lunar");
-            EXPECT_EQ(report.refused[0].subject, "Mid-Autumn");
-            EXPECT_THAT(report.refused[0].status, ::testing::StartsWith(std::to_string(c.status)));
+            const SyncReport report = syncCalendar(store, failing, calendarUrl, now);
+            const RefusedAppointment told{"lunar", "Mid-Autumn", c.told, false};
+            EXPECT_EQ(report.refused, std::vector{told});
             EXPECT_EQ(report.sent, round == 0 ? 1u : 0u);
+            EXPECT_EQ(report.retryIn, std::chrono::minutes(1));
         }
-        EXPECT_EQ(onServer(refusing.server), std::vector{local});
-        EXPECT_EQ(sortedByUid(store.appointments()), sortedByUid({lunar, local}));
+        EXPECT_EQ(failing.tries, 1u);
+        EXPECT_EQ(onServer(failing.server), std::vector{local});
+        EXPECT_EQ(sortedByUid(store.appointments()), sortedByUid({lunarSeries(), local}));
         EXPECT_TRUE(store.syncState("lunar")->dirty);
         EXPECT_FALSE(store.syncState("local")->dirty);
     }
+}
+
+LocalDateTime minutesAfterNow(int minutes) {
+    const int total = now.hour * 60 + now.minute + minutes;
+    return LocalDateTime{now.year, now.month, now.day, total / 60, total % 60, 0};
+}
+
+// The failing one is offered again after 1, 2, 4 ... minutes, never more than an hour apart,
+// even over a restart; meanwhile what changes behind it still goes out. The user's change of
+// it, or a clock set back, has it offered at once.
+TEST_P(CalendarSync, AFailingAppointmentIsOfferedAgainAfterEverLongerWaits) {
+    FailingOne failing;
+    failing.server.offersSyncCollection = GetParam();
+    store_->add(lunarSeries());
+    struct Step {
+        int minute;
+        bool offered;
+        int retryIn;
+    };
+    const Step steps[] = {{0, true, 1},   {0, false, 1},   {1, true, 2},     {2, false, 1},
+                          {3, true, 4},   {7, true, 8},    {15, true, 16},   {31, true, 32},
+                          {63, true, 60}, {123, true, 60}, {150, false, 33}, {183, true, 60}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("minute " + std::to_string(step.minute));
+        // Something new behind it every time.
+        const std::string uid =
+            "behind-" + std::to_string(step.minute) + (step.offered ? "-offered" : "-waiting");
+        store_->add(appointment(uid, "Behind", at(2024, 3, 8, 9), at(2024, 3, 8, 10)));
+        const std::size_t triesBefore = failing.tries;
+        const SyncReport report =
+            syncCalendar(*store_, failing, calendarUrl, minutesAfterNow(step.minute));
+        EXPECT_EQ(failing.tries - triesBefore, step.offered ? 1u : 0u);
+        EXPECT_EQ(report.sent, 1u);
+        ASSERT_EQ(report.refused.size(), 1u);
+        EXPECT_EQ(report.refused[0].status,
+                  "500 Internal Server Error: Server got itself in trouble");
+        EXPECT_EQ(report.retryIn, std::chrono::minutes(step.retryIn));
+        if (step.minute == 150)
+            reopen();
+    }
+    EXPECT_TRUE(store_->syncState("lunar")->dirty);
+
+    // Changed by the user: offered at once, and waits a minute again if it still fails.
+    Appointment changed = lunarSeries();
+    changed.subject = "Mid-Autumn festival";
+    store_->change(changed);
+    std::size_t triesBefore = failing.tries;
+    EXPECT_EQ(syncCalendar(*store_, failing, calendarUrl, minutesAfterNow(184)).retryIn,
+              std::chrono::minutes(1));
+    EXPECT_EQ(failing.tries, triesBefore + 1);
+
+    // A clock set back by more than the longest wait does not hold it for hours.
+    triesBefore = failing.tries;
+    syncCalendar(*store_, failing, calendarUrl, minutesAfterNow(60));
+    EXPECT_EQ(failing.tries, triesBefore + 1);
+
+    // Taken at last: nothing waits any more.
+    failing.marker = "no such text";
+    const SyncReport taken = syncCalendar(*store_, failing, calendarUrl, minutesAfterNow(300));
+    EXPECT_EQ(taken.sent, 1u);
+    EXPECT_TRUE(taken.refused.empty());
+    EXPECT_EQ(taken.retryIn, std::nullopt);
+    EXPECT_TRUE(nothingQueued(*store_));
+    EXPECT_EQ(onServer(failing.server), here());
+}
+
+// A deletion the server fails on waits like a write, named by the resource it is for; the
+// server's version stays meanwhile, and the rest goes out.
+TEST_P(CalendarSync, ADeletionTheServerFailsOnWaitsAndTheRestGoOut) {
+    FailingOne failing;
+    failing.server.offersSyncCollection = GetParam();
+    failing.server.putElsewhere("remote.ics", icsOf(remote));
+    store_->add(local);
+    syncCalendar(*store_, failing, calendarUrl, now);
+    store_->remove("remote");
+    Appointment ours = local;
+    ours.subject = "Ours, changed";
+    store_->change(ours);
+
+    failing.marker = "remote.ics";
+    const SyncReport report = syncCalendar(*store_, failing, calendarUrl, now);
+    const RefusedAppointment told{"", "remote.ics",
+                                  "500 Internal Server Error: Server got itself in trouble", true};
+    EXPECT_EQ(report.refused, std::vector{told});
+    EXPECT_EQ(report.sent, 1u);
+    EXPECT_EQ(report.removedThere, 0u);
+    EXPECT_EQ(report.retryIn, std::chrono::minutes(1));
+    EXPECT_EQ(store_->tombstones().size(), 1u);
+    EXPECT_EQ(onServer(failing.server), sortedByUid({ours, remote}));
+
+    failing.marker = "no such text";
+    const SyncReport later = syncCalendar(*store_, failing, calendarUrl, minutesAfterNow(1));
+    EXPECT_EQ(later.removedThere, 1u);
+    EXPECT_TRUE(later.refused.empty());
+    EXPECT_EQ(here(), std::vector{ours});
+    EXPECT_EQ(onServer(failing.server), here());
+    EXPECT_TRUE(nothingQueued(*store_));
+}
+
+// The server cannot be reached after it failed on one: the sync ends there, and what was
+// not sent goes out at the next.
+TEST_P(CalendarSync, AnUnreachableServerAfterAFailedWriteStillEndsTheSyncLosingNothing) {
+    FailingOne failing;
+    failing.server.offersSyncCollection = GetParam();
+    store_->add(lunarSeries());
+    store_->add(local);
+    failing.server.beforeAnswer = [&](const HttpRequest& request) {
+        if (request.method == "PUT")
+            throw TransportError(TransportError::Kind::Unreachable, "Connection refused");
+    };
+    EXPECT_THROW(syncCalendar(*store_, failing, calendarUrl, now), TransportError);
+    EXPECT_EQ(failing.tries, 1u);
+    EXPECT_TRUE(store_->syncState("local")->dirty);
+
+    failing.server.beforeAnswer = nullptr;
+    const SyncReport report = syncCalendar(*store_, failing, calendarUrl, now);
+    EXPECT_EQ(report.sent, 1u);
+    EXPECT_EQ(report.refused.size(), 1u);
+    EXPECT_EQ(failing.tries, 1u);
+    EXPECT_EQ(onServer(failing.server), std::vector{local});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CalendarSync, ::testing::Bool(), [](const auto& info) {

@@ -96,6 +96,7 @@ std::string FakeCalDavServer::nextEtag() {
 
 void FakeCalDavServer::changed(const std::string& path) {
     changeLog_.push_back(path);
+    existsAfter_.push_back(resources_.contains(path));
 }
 
 void FakeCalDavServer::putElsewhere(const std::string& name, const std::string& calendarData) {
@@ -192,6 +193,14 @@ HttpResponse FakeCalDavServer::answer(const HttpRequest& request) {
                 for (std::size_t i = since; i < changeLog_.size(); ++i)
                     if (std::find(paths.begin(), paths.end(), changeLog_[i]) == paths.end())
                         paths.push_back(changeLog_[i]);
+                if (tellsOnlyTheDifference)
+                    std::erase_if(paths, [&](const std::string& member) {
+                        bool existedThen = false;
+                        for (std::size_t i = 0; i < since; ++i)
+                            if (changeLog_[i] == member)
+                                existedThen = existsAfter_[i];
+                        return !existedThen && !resources_.contains(member);
+                    });
             }
             std::string body;
             for (const std::string& member : paths) {

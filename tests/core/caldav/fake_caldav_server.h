@@ -28,6 +28,9 @@ public:
     // Listings of the whole collection name at most this many members, and say they were
     // cut off by a 507 on the collection, as a server with a result limit does.
     std::optional<std::size_t> listAtMost;
+    // sync-collection tells the difference between the token's state and now, as some
+    // servers do: a member made and deleted since the token is not named at all.
+    bool tellsOnlyTheDifference = false;
     // Answers every request with this status (a 401 server).
     std::optional<int> refuseWith;
 
@@ -54,6 +57,7 @@ private:
 
     std::map<std::string, Resource> resources_; // by path
     std::vector<std::string> changeLog_;        // paths, in order; the token is its length
+    std::vector<bool> existsAfter_;             // whether each change left the member there
     int etagCounter_ = 0;
     std::vector<HttpRequest> requests_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/caldav/caldav_client.h"
 #include "core/caldav/multistatus.h"
 #include "core/error.h"
+#include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,6 +80,61 @@ TEST(Multistatus, ReadsTheDiscoveryProperties) {
     EXPECT_THAT(calendar.supportedReports, ElementsAre("sync-collection", "calendar-multiget"));
     EXPECT_THAT(calendar.componentsSupported, ElementsAre("VEVENT", "VTODO"));
 }
+
+// RFC 3253 wraps each supported report in DAV:report; some servers name the report alone
+// in DAV:supported-report. Either way the calendar offers sync-collection.
+class SupportedReports : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SupportedReports, AreReadWithOrWithoutTheReportWrapper) {
+    const std::string body = testing::readBytes(testing::fixture(GetParam()));
+    const Multistatus parsed = parseMultistatus(body);
+    ASSERT_EQ(parsed.responses.size(), 1u);
+    EXPECT_THAT(
+        parsed.responses[0].supportedReports,
+        ElementsAre("expand-property", "calendar-multiget", "calendar-query", "sync-collection"));
+
+    struct Answering final : HttpTransport {
+        std::string body;
+        HttpResponse send(const HttpRequest&) override { return HttpResponse{207, {}, body}; }
+    } server;
+    server.body = body;
+    EXPECT_TRUE(
+        CalDavClient::discover(server, "https://dav.example/anna/work/").offersSyncCollection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SupportedReports,
+                         ::testing::Values("caldav/reports_wrapped.xml", "caldav/reports_bare.xml"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "Wrapped" : "Bare");
+                         });
+
+struct ErrorBody {
+    const char* name;
+    const char* body;
+    const char* says;
+};
+
+class DavError : public ::testing::TestWithParam<ErrorBody> {};
+
+TEST_P(DavError, SaysWhatTheServerMeantOrNothing) {
+    EXPECT_EQ(davErrorText(GetParam().body), GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DavError,
+    ::testing::Values(
+        ErrorBody{"CalDavPreconditions",
+                  R"(<D:error xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
+                  R"(<C:supported-calendar-data/><C:valid-calendar-object-resource/></D:error>)",
+                  "supported-calendar-data, valid-calendar-object-resource"},
+        ErrorBody{"AServersOwnMessage",
+                  R"(<d:error xmlns:d="DAV:" xmlns:s="http://sabredav.org/ns">)"
+                  R"(<s:exception>Sabre\DAV\Exception\BadRequest</s:exception>)"
+                  R"(<s:message>Invalid recurrence rule</s:message></d:error>)",
+                  "Invalid recurrence rule"},
+        ErrorBody{"AnHtmlPage", "<html><body>Internal error</body></html>", ""},
+        ErrorBody{"PlainText", "Server got itself in trouble", ""}, ErrorBody{"Nothing", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadAnswer {
     const char* name;
