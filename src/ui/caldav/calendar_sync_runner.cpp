@@ -4,39 +4,71 @@
 #include "core/caldav/calendar_sync.h"
 #include "core/error.h"
 
+#include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace kelvaro {
 
 namespace {
 
-// A few of them by name, each name kept short: the tooltip is no place for a list or for a
-// subject of a thousand characters.
-QString refusalText(const std::vector<RefusedAppointment>& refused) {
-    if (refused.empty())
-        return {};
-    constexpr qsizetype longestName = 60;
-    QString text = refused.size() == 1
-                       ? QStringLiteral("The calendar server refused an appointment: ")
-                       : QStringLiteral("The calendar server refused %1 appointments: ")
-                             .arg(refused.size());
-    const std::size_t named = std::min<std::size_t>(refused.size(), 3);
-    for (std::size_t i = 0; i < named; ++i) {
-        QString name = QString::fromStdString(refused[i].subject);
-        if (name.size() > longestName) {
-            // Never between the two halves of a surrogate pair.
-            qsizetype cut = longestName - 1;
-            if (name.at(cut).isLowSurrogate())
-                --cut;
-            name = name.left(cut) + QChar(0x2026);
-        }
-        text += (i == 0 ? QString() : QStringLiteral(", ")) + QLatin1Char('"') + name +
-                QStringLiteral("\" (") + QString::fromStdString(refused[i].status) +
-                QLatin1Char(')');
-    }
-    if (named < refused.size())
-        text += QStringLiteral(" and %1 more").arg(refused.size() - named);
+// Cut to `longest` characters with an ellipsis, never between the two halves of a surrogate
+// pair: the tooltip is no place for a subject of a thousand characters.
+QString shortened(QString text, qsizetype longest) {
+    if (text.size() <= longest)
+        return text;
+    qsizetype cut = longest - 1;
+    if (text.at(cut).isLowSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+// A few names, and how many more there are: the tooltip is no place for a list.
+QString someOf(const QStringList& names) {
+    constexpr qsizetype named = 3;
+    QString text = names.mid(0, named).join(QStringLiteral("; "));
+    if (names.size() > named)
+        text += QStringLiteral(" and %1 more").arg(names.size() - named);
     return text;
+}
+
+// "3 of 5 sent; 2 refused: "Team lunch": 500 Internal Server Error …"
+QString refusalText(const SyncReport& report) {
+    if (report.refused.empty())
+        return {};
+    QStringList names;
+    for (const RefusedAppointment& refused : report.refused) {
+        const QString name = QLatin1Char('"') +
+                             shortened(QString::fromStdString(refused.subject), 40) +
+                             QLatin1Char('"');
+        names << (refused.deletion ? QStringLiteral("the deletion of ") : QString()) + name +
+                     QStringLiteral(": ") + shortened(QString::fromStdString(refused.status), 60);
+    }
+    const std::size_t sent = report.sent + report.removedThere;
+    return QStringLiteral("%1 of %2 sent; %3 refused: ")
+               .arg(sent)
+               .arg(sent + report.refused.size())
+               .arg(report.refused.size()) +
+           someOf(names);
+}
+
+QString unreadableText(const std::vector<std::string>& hrefs) {
+    if (hrefs.empty())
+        return {};
+    QStringList names;
+    for (const std::string& href : hrefs) {
+        QString name = QString::fromStdString(href);
+        while (name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        name = QUrl::fromPercentEncoding(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
+        names << QLatin1Char('"') + shortened(name, 40) + QLatin1Char('"');
+    }
+    return (hrefs.size() == 1
+                ? QStringLiteral("1 event on the server cannot be read and is left as it is: ")
+                : QStringLiteral("%1 events on the server cannot be read and are left as they "
+                                 "are: ")
+                      .arg(hrefs.size())) +
+           someOf(names);
 }
 
 } // namespace
@@ -97,13 +129,18 @@ void CalendarSyncRunner::run() {
     running_ = true;
     changedMeanwhile_ = false;
     QString failure;
-    bool done = false;
+    QString told;
+    std::optional<SyncReport> report;
     try {
         // Copies: the user may set up another calendar while this sync waits.
         const std::string url = url_;
         const std::unique_ptr<HttpTransport> transport = transport_();
-        failure = refusalText(syncCalendar(store_, *transport, url, clock_.now()).refused);
-        done = true;
+        report = syncCalendar(store_, *transport, url, clock_.now());
+        QStringList lines;
+        for (const QString& line : {refusalText(*report), unreadableText(report->unreadable)})
+            if (!line.isEmpty())
+                lines << line;
+        told = lines.join(QLatin1Char('\n'));
     } catch (const Error& e) {
         failure = QString::fromStdString(e.what());
     }
@@ -112,9 +149,20 @@ void CalendarSyncRunner::run() {
         failure_ = failure;
         emit failureChanged(failure_);
     }
-    if (done)
+    const QString toolTip = !failure.isEmpty()
+                                ? QStringLiteral("Kelvaro\nCalendar sync failed: ") + failure
+                            : !told.isEmpty() ? QStringLiteral("Kelvaro\nCalendar sync: ") + told
+                                              : QStringLiteral("Kelvaro");
+    if (toolTip != toolTip_) {
+        toolTip_ = toolTip;
+        emit toolTipChanged(toolTip_);
+    }
+    if (report)
         emit synced();
-    arm(changedMeanwhile_ ? debounce : period);
+    std::chrono::milliseconds next = period;
+    if (report && report->retryIn)
+        next = std::min<std::chrono::milliseconds>(next, *report->retryIn);
+    arm(changedMeanwhile_ ? debounce : next);
 }
 
 } // namespace kelvaro

@@ -16,9 +16,11 @@
 namespace kelvaro {
 
 // When the appointments are synchronised: soon after start-up (never before the window is
-// up), a few seconds after the last local change, at once on "Sync Now", and every
-// 15 minutes; all on one timer. A failed sync is told once (failureChanged), not at every
-// try, and its recovery once too.
+// up), a few seconds after the last local change, at once on "Sync Now", every 15 minutes,
+// and when an appointment the server refused may be offered again; all on one timer. A
+// failed sync is told once (failureChanged), not at every try, and its recovery once too.
+// The tray's tooltip (toolTip) says whether the sync failed or what a sync that ran could
+// not do: the appointments the server refused, the events it has that cannot be read.
 class CalendarSyncRunner final : public QObject {
     Q_OBJECT
 
@@ -38,12 +40,15 @@ public:
     void syncNow();
 
     const QTimer& timer() const { return timer_; }
-    // What the last sync's failure said, or which appointments the server refused; empty
-    // after a sync that did everything.
+    // What the last sync's failure said; empty after a sync that ran to its end.
     const QString& failure() const { return failure_; }
+    // The tray icon's tooltip: "Kelvaro", then a line on the last sync when there is
+    // something to tell.
+    const QString& toolTip() const { return toolTip_; }
 
 signals:
     void failureChanged(const QString& text);
+    void toolTipChanged(const QString& text);
     // After a sync that ran to its end (even with some appointments refused): the pages
     // show what it brought.
     void synced();
@@ -58,6 +63,7 @@ private:
     TransportFactory transport_;
     QTimer timer_;
     QString failure_;
+    QString toolTip_ = QStringLiteral("Kelvaro");
     bool running_ = false;
     bool changedMeanwhile_ = false;
 };

@@ -82,6 +82,8 @@ TEST_F(CalendarSyncRunnerTest, AFailureIsToldOnceAndItsRecoveryOnceWithNothingLo
     EXPECT_THAT(told.at(0).at(0).toString().toStdString(),
                 ::testing::HasSubstr("Connection refused"));
     EXPECT_TRUE(store_.syncState("local")->dirty);
+    EXPECT_EQ(runner_.toolTip(),
+              QStringLiteral("Kelvaro\nCalendar sync failed: ") + runner_.failure());
     // It keeps trying on its own.
     EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::period);
 
@@ -120,47 +122,101 @@ TEST_F(CalendarSyncRunnerTest, WhatIsAskedWhileASyncWaitsIsDoneRightAfterIt) {
     EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
 }
 
-TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsToldOnceAndTheSyncStillEnds) {
-    struct Refusing final : HttpTransport {
-        explicit Refusing(FakeCalDavServer& server) : server(server) {}
-        HttpResponse send(const HttpRequest& request) override {
-            if (request.method == "PUT" && request.body.find("Refused") != std::string::npos)
-                return HttpResponse{400, {}, {}};
-            return server.send(request);
-        }
-        FakeCalDavServer& server;
-    };
-    runner_.setCollection("https://dav.example/home/cal/",
-                          [this] { return std::make_unique<Refusing>(server_); });
-    store_.add(appointment("refused", "Refused", at(2024, 3, 6, 9), at(2024, 3, 6, 10)));
-    QSignalSpy told(&runner_, &CalendarSyncRunner::failureChanged);
-    QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        runner_.syncNow();
-        letTheDueSyncRun();
+// Refuses, or fails on, the PUT of every appointment whose subject begins with "Refused".
+struct Refusing final : HttpTransport {
+    Refusing(FakeCalDavServer& server, HttpResponse answer)
+        : server(server), answer(std::move(answer)) {}
+    HttpResponse send(const HttpRequest& request) override {
+        if (request.method == "PUT" && request.body.find("SUMMARY:Refused") != std::string::npos)
+            return answer;
+        return server.send(request);
     }
-    EXPECT_EQ(synced.count(), 2);
-    ASSERT_EQ(told.count(), 1);
-    EXPECT_EQ(runner_.failure(),
-              QStringLiteral("The calendar server refused an appointment: \"Refused\" "
-                             "(400 Bad Request)"));
-    EXPECT_EQ(server_.bodies().size(), 1u);
+    FakeCalDavServer& server;
+    HttpResponse answer;
+};
 
-    // A subject of ten thousand emoji is cut short in the tooltip, never inside a character.
+// A sync that ran to its end is never called failed: the tooltip names what the server
+// refused and why, while the rest went out.
+TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsNamedWithItsReasonButNotAsFailed) {
+    const HttpResponse trouble{500,
+                               {{"Content-Type", "text/plain; charset=utf-8"}},
+                               "500 Internal Server Error\n\nServer got itself in trouble"};
+    runner_.setCollection("https://dav.example/home/cal/",
+                          [this, trouble] { return std::make_unique<Refusing>(server_, trouble); });
+    store_.add(appointment("lunch", "Refused lunch", at(2024, 3, 6, 9), at(2024, 3, 6, 10)));
+    QSignalSpy failed(&runner_, &CalendarSyncRunner::failureChanged);
+    QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
+    runner_.syncNow();
+    letTheDueSyncRun();
+    EXPECT_EQ(synced.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(runner_.failure(), QString());
+    EXPECT_EQ(runner_.toolTip(),
+              QStringLiteral("Kelvaro\nCalendar sync: 1 of 2 sent; 1 refused: \"Refused lunch\": "
+                             "500 Internal Server Error: Server got itself in trouble"));
+    EXPECT_EQ(server_.bodies().size(), 1u);
+    // Offered again once its wait is over, not a whole period later.
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), std::chrono::minutes(1));
+
+    // Many of them: a few named, each name cut short, never inside a character.
+    runner_.setCollection("https://dav.example/home/cal/", [this] {
+        return std::make_unique<Refusing>(server_, HttpResponse{400, {}, {}});
+    });
     std::string party = "Refused ";
     for (int i = 0; i < 10000; ++i)
         party += "\xF0\x9F\x8E\x89"; // U+1F389
     store_.add(appointment("party", party, at(2024, 3, 7, 9), at(2024, 3, 7, 10)));
+    for (int i = 0; i < 3; ++i)
+        store_.add(appointment("more" + std::to_string(i), "Refused " + std::to_string(i),
+                               at(2024, 3, 8, 9), at(2024, 3, 8, 10)));
+    store_.add(appointment("fine", "Fine", at(2024, 3, 9, 9), at(2024, 3, 9, 10)));
     runner_.syncNow();
     letTheDueSyncRun();
-    ASSERT_EQ(told.count(), 2);
     QString shown = QStringLiteral("Refused ");
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 15; ++i)
         shown += QString::fromUtf8("\xF0\x9F\x8E\x89");
-    EXPECT_EQ(runner_.failure(),
-              QStringLiteral("The calendar server refused 2 appointments: \"Refused\" "
-                             "(400 Bad Request), \"") +
-                  shown + QChar(0x2026) + QStringLiteral("\" (400 Bad Request)"));
+    EXPECT_EQ(runner_.toolTip(),
+              QStringLiteral("Kelvaro\nCalendar sync: 1 of 6 sent; 5 refused: \"Refused lunch\": "
+                             "500 Internal Server Error: Server got itself in trouble; \"") +
+                  shown + QChar(0x2026) +
+                  QStringLiteral("\": 400 Bad Request; \"Refused 0\": 400 Bad Request and 2 more"));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+// "Failed" is said of a sync that did not run to its end, and only then.
+TEST_F(CalendarSyncRunnerTest, TheTooltipSaysFailedOnlyWhenTheSyncFailed) {
+    QSignalSpy tips(&runner_, &CalendarSyncRunner::toolTipChanged);
+    server_.unreachableFrom = 0;
+    runner_.syncNow();
+    letTheDueSyncRun();
+    EXPECT_EQ(runner_.toolTip(),
+              QStringLiteral("Kelvaro\nCalendar sync failed: Connection refused by dav.example"));
+
+    server_.unreachableFrom.reset();
+    runner_.syncNow();
+    letTheDueSyncRun();
+    EXPECT_EQ(runner_.toolTip(), QStringLiteral("Kelvaro"));
+    EXPECT_EQ(tips.count(), 2);
+    EXPECT_EQ(runner_.timer().intervalAsDuration(), CalendarSyncRunner::period);
+}
+
+// An event of another program this one cannot read is named at the sync that meets it, and
+// not at every sync after while it stays as it is.
+TEST_F(CalendarSyncRunnerTest, AnUnreadableEventOnTheServerIsNamedOnce) {
+    server_.putElsewhere("broken%20event.ics", "BEGIN:VCALENDAR\r\nthis is not iCalendar");
+    QSignalSpy tips(&runner_, &CalendarSyncRunner::toolTipChanged);
+    runner_.syncNow();
+    letTheDueSyncRun();
+    EXPECT_EQ(runner_.toolTip(), QStringLiteral("Kelvaro\nCalendar sync: 1 event on the server "
+                                                "cannot be read and is left as it is: "
+                                                "\"broken event.ics\""));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        runner_.syncNow();
+        letTheDueSyncRun();
+        EXPECT_EQ(runner_.toolTip(), QStringLiteral("Kelvaro"));
+    }
+    EXPECT_EQ(tips.count(), 2);
+    EXPECT_EQ(runner_.failure(), QString());
 }
 
 TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
