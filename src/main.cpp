@@ -4,6 +4,7 @@
 #include "desk/x11_desk_layer.h"
 #include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
+#include "ui/shell/calendar_command.h"
 #include "ui/shell/font_setup.h"
 #include "ui/shell/lean_style.h"
 #include "ui/shell/main_form.h"
@@ -43,6 +44,18 @@ int main(int argc, char* argv[]) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return kelvaro::runPrintMode(arguments, clock, out, err);
+    }
+    // The appointments to and from an iCalendar file: no display, no window, and no lock,
+    // since a running window reads again what the import wrote (calendar_command.h).
+    if (commandLine.request == kelvaro::CommandLine::Request::Import ||
+        commandLine.request == kelvaro::CommandLine::Request::Export) {
+        QCoreApplication core(argc, argv);
+        kelvaro::SystemClock clock;
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return commandLine.request == kelvaro::CommandLine::Request::Import
+                   ? kelvaro::runImport(arguments, out, err)
+                   : kelvaro::runExport(arguments, clock, out, err);
     }
 
     // Read beside the connection to the display.

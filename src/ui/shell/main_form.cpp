@@ -20,6 +20,7 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
+#include "ui/shell/appointment_file_watch.h"
 #include "ui/shell/first_frame.h"
 #include "ui/shell/icons/drawn_icon.h"
 #include "ui/shell/message_service.h"
@@ -103,6 +104,7 @@ MainForm::MainForm(ShellServices services, QWidget* parent)
         },
         [this] { refreshReminders(); }, this);
     buildReminders();
+    buildAppointmentWatch();
     buildTray();
     buildCalendarSync();
     // The start-up fills the place selector on the Jobs page and shows that page.
@@ -127,6 +129,20 @@ void MainForm::buildReminders() {
     reminders_ = new ReminderCenter(workspace_.appointments(), services_.clock, this);
     connect(reminders_, &ReminderCenter::openRequested, this,
             [this](const DueReminder& reminder) { schedulePage()->openReminder(reminder); });
+}
+
+// What another program writes into the appointments file (`kelvaro --import`, a second
+// Kelvaro) is read again and shown, from the load of the start on.
+void MainForm::buildAppointmentWatch() {
+    appointmentWatch_ =
+        new AppointmentFileWatch(workspace_.appointments(), services_.messages, this);
+    workspace_.appointments().addChangeListener([this](AppointmentStore::ChangeOrigin origin) {
+        if (origin != AppointmentStore::ChangeOrigin::Reload)
+            return;
+        if (schedulePage_)
+            schedulePage_->appointmentsLoaded();
+        reminders_->appointmentsLoaded();
+    });
 }
 
 QStringList MainForm::names(const StepSequence& steps) {
@@ -229,6 +245,7 @@ StepSequence MainForm::startupSequence() {
                          if (schedulePage_)
                              schedulePage_->appointmentsLoaded();
                          reminders_->appointmentsLoaded();
+                         appointmentWatch_->start();
                      });
     });
     steps.add("OpenHelpFirstTime", [this] {

@@ -25,6 +25,7 @@ class QSystemTrayIcon;
 namespace kelvaro {
 
 class AnniversaryPage;
+class AppointmentFileWatch;
 class DiaryPage;
 class Clock;
 class DeskLayer;
@@ -118,6 +119,7 @@ public:
     QString lunarTodayText() const;
     EssayController* essay() const { return essay_; }
     ReminderCenter* reminders() const { return reminders_; }
+    AppointmentFileWatch* appointmentWatch() const { return appointmentWatch_; }
     // Each builds its page when it has not been built yet.
     TriviaPage* triviaPage();
     PlacesPage* placesPage();
@@ -161,6 +163,7 @@ private:
     void buildAppointmentFileActions();
     void buildCalendarSync();
     void buildReminders();
+    void buildAppointmentWatch();
     void buildTray();
     void buildPages();
     void buildRoutes();
@@ -222,6 +225,7 @@ private:
     OpeningHoursWatch* openingHoursWatch_ = nullptr;
     SchedulePage* schedulePage_ = nullptr;
     ReminderCenter* reminders_ = nullptr;
+    AppointmentFileWatch* appointmentWatch_ = nullptr;
     // Today's review as the start-up counted it, for a review page built later; counting
     // again would close the day a second time.
     std::optional<ReviewCounts> startupReview_;

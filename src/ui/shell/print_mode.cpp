@@ -5,6 +5,7 @@
 #include "core/shell/clock.h"
 #include "core/shell/workspace.h"
 #include "ui/calendar/lunar_today_label.h"
+#include "ui/shell/calendar_command.h"
 #include "ui/shell/settings_store.h"
 
 #include <QDir>
@@ -20,6 +21,10 @@ namespace {
 const QString usage = QStringLiteral(
     "Usage: kelvaro [Qt options]\n"
     "       kelvaro --print essay|jobs|trivia|reminders [--format text|json] [--data DIR]\n"
+    "       kelvaro --print appointments [--from YYYY-MM-DD] [--days N] [--format text|json]\n"
+    "               [--data DIR]\n"
+    "       kelvaro --import FILE.ics [--data DIR]\n"
+    "       kelvaro --export FILE.ics [--data DIR]\n"
     "       kelvaro --help\n"
     "       kelvaro --version\n"
     "\n"
@@ -30,11 +35,20 @@ const QString usage = QStringLiteral(
     "                   without starting the window and without writing:\n"
     "                   essay: the essay's lines; jobs, trivia: the open rows of the list\n"
     "                   (json: every row, with \"done\"); reminders: today's date and the\n"
-    "                   anniversary reminders\n"
+    "                   anniversary reminders; appointments: the appointments of the day,\n"
+    "                   on this computer's clock, all-day ones first\n"
+    "  --from DATE      with --print appointments: from that day instead of today\n"
+    "  --days N         with --print appointments: N days (1 to 3660) instead of one\n"
     "  --format FORMAT  with --print: text (the default), or json, an array of\n"
-    "                   {\"section\", \"text\", \"done\"} objects\n"
-    "  --data DIR       with --print: reads the data folder DIR instead of the working\n"
-    "                   directory\n"
+    "                   {\"section\", \"text\", \"done\"} objects; for appointments, of\n"
+    "                   {\"start\", \"end\", \"allDay\", \"summary\", \"location\"} objects, the\n"
+    "                   times as YYYY-MM-DDTHH:MM (an all-day one ends at the next midnight)\n"
+    "  --import FILE    adds the events of an iCalendar file that are not there yet to the\n"
+    "                   appointments, as File > Import Appointments does, and prints what\n"
+    "                   was imported and what was refused; a running Kelvaro shows them\n"
+    "  --export FILE    writes every appointment into an iCalendar file\n"
+    "  --data DIR       with --print, --import or --export: the data folder DIR instead of\n"
+    "                   the working directory\n"
     "  -h, --help       prints this text\n"
     "  --version        prints the version\n"
     "\n"
@@ -44,7 +58,8 @@ const QString usage = QStringLiteral(
     "-stylesheet FILE, -session ID, -reverse, -widgetcount.\n"
     "\n"
     "Exit status: 0 done; 1 --print printed what it could read and said on standard error\n"
-    "what it could not; 2 wrong arguments.\n");
+    "what it could not, --import refused an event or could not read the file, or a file\n"
+    "could not be read or written; 2 wrong arguments.\n");
 
 // Qt's own options for the window, which QApplication takes off the command line; Qt also
 // takes them with two dashes, and some as "-name=value".
@@ -83,14 +98,24 @@ QString fromUtf8(const std::string& text) {
 } // namespace
 
 CommandLine readCommandLine(const QStringList& arguments) {
-    static const QStringList printOptions{QStringLiteral("--print"), QStringLiteral("--format"),
-                                          QStringLiteral("--data")};
+    // What the program is asked to do instead of starting the window, each with its value.
+    static const QStringList commands{QStringLiteral("--print"), QStringLiteral("--import"),
+                                      QStringLiteral("--export")};
+    // Options of --print alone, and --data, which each of them takes.
+    static const QStringList printOptions{QStringLiteral("--format"), QStringLiteral("--from"),
+                                          QStringLiteral("--days")};
+    static const QString data = QStringLiteral("--data");
     bool help = false;
     bool version = false;
-    bool print = false;
+    QString command;
     QString printOnly; // a print option given without --print
+    bool dataGiven = false;
     QString windowOnly;
     QString problem;
+    const auto wrong = [&problem](const QString& text) {
+        if (problem.isEmpty())
+            problem = text;
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -98,41 +123,60 @@ CommandLine readCommandLine(const QStringList& arguments) {
             help = true;
         } else if (argument == QLatin1String("--version")) {
             version = true;
-        } else if (printOptions.contains(argument)) {
-            if (!hasValue && problem.isEmpty())
-                problem = argument + QStringLiteral(" needs a value");
-            print = print || argument == QLatin1String("--print");
-            if (argument != QLatin1String("--print") && printOnly.isEmpty())
+        } else if (commands.contains(argument) || printOptions.contains(argument) ||
+                   argument == data) {
+            if (!hasValue)
+                wrong(argument + QStringLiteral(" needs a value"));
+            if (commands.contains(argument)) {
+                if (command == argument)
+                    wrong(argument + QStringLiteral(" is given twice"));
+                else if (!command.isEmpty())
+                    wrong(command + QStringLiteral(" and ") + argument +
+                          QStringLiteral(" cannot go together"));
+                else
+                    command = argument;
+            } else if (argument == data) {
+                dataGiven = true;
+            } else if (printOnly.isEmpty()) {
                 printOnly = argument;
+            }
             ++i;
         } else if (const QString name = qtOptionName(argument); !name.isEmpty()) {
             if (windowOnly.isEmpty())
                 windowOnly = argument;
             if (!argument.contains(QLatin1Char('=')) && qtOptionsWithValue.contains(name)) {
-                if (!hasValue && problem.isEmpty())
-                    problem = argument + QStringLiteral(" needs a value");
+                if (!hasValue)
+                    wrong(argument + QStringLiteral(" needs a value"));
                 ++i;
             }
-        } else if (problem.isEmpty()) {
-            problem = argument.startsWith(QLatin1Char('-'))
-                          ? QStringLiteral("unknown option \"") + argument + QLatin1Char('"')
-                          : QStringLiteral("unexpected argument \"") + argument + QLatin1Char('"');
+        } else {
+            wrong(argument.startsWith(QLatin1Char('-'))
+                      ? QStringLiteral("unknown option \"") + argument + QLatin1Char('"')
+                      : QStringLiteral("unexpected argument \"") + argument + QLatin1Char('"'));
         }
     }
     // Asked for the usage, the program says how it is used, whatever else is there.
     if (help)
         return {CommandLine::Request::Help, {}};
-    if (problem.isEmpty() && print && !windowOnly.isEmpty())
-        problem = windowOnly + QStringLiteral(" is an option of the window, not of --print");
-    if (problem.isEmpty() && !print && !printOnly.isEmpty())
-        problem = printOnly + QStringLiteral(" goes with --print");
-    if (problem.isEmpty() && version && (print || !windowOnly.isEmpty()))
-        problem = QStringLiteral("--version goes alone");
+    if (!command.isEmpty() && !windowOnly.isEmpty())
+        wrong(windowOnly + QStringLiteral(" is an option of the window, not of ") + command);
+    if (command != QLatin1String("--print") && !printOnly.isEmpty())
+        wrong(printOnly + QStringLiteral(" goes with --print"));
+    if (command.isEmpty() && dataGiven)
+        wrong(data + QStringLiteral(" goes with --print, --import or --export"));
+    if (version && (!command.isEmpty() || !windowOnly.isEmpty()))
+        wrong(QStringLiteral("--version goes alone"));
     if (!problem.isEmpty())
         return {CommandLine::Request::Wrong, problem};
     if (version)
         return {CommandLine::Request::Version, {}};
-    return {print ? CommandLine::Request::Print : CommandLine::Request::Window, {}};
+    if (command == QLatin1String("--print"))
+        return {CommandLine::Request::Print, {}};
+    if (command == QLatin1String("--import"))
+        return {CommandLine::Request::Import, {}};
+    if (command == QLatin1String("--export"))
+        return {CommandLine::Request::Export, {}};
+    return {CommandLine::Request::Window, {}};
 }
 
 QString commandLineUsage() {
@@ -161,6 +205,9 @@ int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStr
 
 int runPrintMode(const QStringList& arguments, const Clock& clock, QTextStream& out,
                  QTextStream& err) {
+    const qsizetype printAt = arguments.indexOf(QStringLiteral("--print"));
+    if (printAt > 0 && arguments.value(printAt + 1) == QLatin1String("appointments"))
+        return printAppointments(arguments, clock, out, err);
     QString what;
     QString format = QStringLiteral("text");
     QString data;
@@ -173,7 +220,10 @@ int runPrintMode(const QStringList& arguments, const Clock& clock, QTextStream& 
             format = arguments[++i];
         else if (argument == QLatin1String("--data") && hasValue)
             data = arguments[++i];
-        else {
+        else if (argument == QLatin1String("--from") || argument == QLatin1String("--days")) {
+            err << "kelvaro: " << argument << " goes with --print appointments\n" << usage;
+            return 2;
+        } else {
             err << "kelvaro: unknown argument \"" << argument << "\"\n" << usage;
             return 2;
         }

@@ -11,10 +11,11 @@ namespace kelvaro {
 class Clock;
 
 // What the command line asks for, decided from the arguments alone, before anything needs a
-// window or a display: the window (with Qt's own options for it), the read-only print, the
-// usage, the version, or nothing because an argument is wrong.
+// window or a display: the window (with Qt's own options for it), the read-only print, an
+// import or an export of appointments, the usage, the version, or nothing because an
+// argument is wrong.
 struct CommandLine {
-    enum class Request { Window, Print, Help, Version, Wrong };
+    enum class Request { Window, Print, Import, Export, Help, Version, Wrong };
     Request request = Request::Window;
     // For Wrong: which argument, and what is wrong with it.
     QString problem;
@@ -32,9 +33,10 @@ QString versionLine();
 int answerCommandLine(const CommandLine& commandLine, QTextStream& out, QTextStream& err);
 
 // The read-only command line: "--print essay|jobs|trivia|reminders", with "--format json" and
-// "--data DIR". It prints what the essay shows from the data folder (the working directory, or
-// DIR) and writes nothing: no window, no single-instance lock, no file touched. A panel or a
-// script on a desktop where the essay window cannot live shows it that way.
+// "--data DIR"; "--print appointments" is printAppointments' (calendar_command.h). It prints what
+// the essay shows from the data folder (the working directory, or DIR) and writes nothing: no
+// window, no single-instance lock, no file touched. A panel or a script on a desktop where the
+// essay window cannot live shows it that way.
 
 // The exit code: 0 printed, 1 printed what could be read and said on `err` what could not,
 // 2 the arguments were wrong (the usage is on `err`).

@@ -172,8 +172,29 @@ private slots:
             << QStringLiteral("unexpected argument \"notes.txt\"");
         QTest::newRow("a Qt option without its value") << QStringList{"-platform"} << int(R::Wrong)
                                                        << QStringLiteral("-platform needs a value");
-        QTest::newRow("a print option without print") << QStringList{"--data", "d"} << int(R::Wrong)
-                                                      << QStringLiteral("--data goes with --print");
+        QTest::newRow("the data folder without a command")
+            << QStringList{"--data", "d"} << int(R::Wrong)
+            << QStringLiteral("--data goes with --print, --import or --export");
+        QTest::newRow("a print option without print")
+            << QStringList{"--import", "a.ics", "--format", "json"} << int(R::Wrong)
+            << QStringLiteral("--format goes with --print");
+        QTest::newRow("print appointments")
+            << QStringList{"--print", "appointments", "--from", "2027-03-10", "--days", "7"}
+            << int(R::Print) << QString();
+        QTest::newRow("import") << QStringList{"--import", "a.ics", "--data", "d"} << int(R::Import)
+                                << QString();
+        QTest::newRow("export") << QStringList{"--data", "d", "--export", "a.ics"} << int(R::Export)
+                                << QString();
+        QTest::newRow("import without its file")
+            << QStringList{"--import"} << int(R::Wrong) << QStringLiteral("--import needs a value");
+        QTest::newRow("import and export at once")
+            << QStringList{"--import", "a.ics", "--export", "b.ics"} << int(R::Wrong)
+            << QStringLiteral("--import and --export cannot go together");
+        QTest::newRow("import twice") << QStringList{"--import", "a.ics", "--import", "b.ics"}
+                                      << int(R::Wrong) << QStringLiteral("--import is given twice");
+        QTest::newRow("a window option with import")
+            << QStringList{"--import", "a.ics", "-platform", "xcb"} << int(R::Wrong)
+            << QStringLiteral("-platform is an option of the window, not of --import");
         QTest::newRow("a window option with print")
             << QStringList{"--print", "essay", "-style", "Fusion"} << int(R::Wrong)
             << QStringLiteral("-style is an option of the window, not of --print");
