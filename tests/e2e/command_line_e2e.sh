@@ -29,6 +29,7 @@ code=$?
 [ -s "$work/err" ] && fail "--help wrote to standard error: $(cat "$work/err")"
 head -n 1 "$work/out" | grep -q '^Usage: kelvaro' || fail "--help printed no usage: $(cat "$work/out")"
 for option in '--print WHAT' '--format FORMAT' '--data DIR' '-h, --help' 'essay|jobs|trivia|reminders' \
+  '--print appointments' '--from DATE' '--days N' '--import FILE' '--export FILE' \
   '-platform NAME' '-session ID'; do
   grep -qF -- "$option" "$work/out" || fail "the usage does not name $option"
 done
@@ -36,7 +37,9 @@ done
 run -h
 [ $? -eq 0 ] && head -n 1 "$work/out" | grep -q '^Usage: kelvaro' || fail "-h printed no usage"
 
-for arguments in "--frobnicate" "-x" "notes.txt" "--data ." "--print essay -style Fusion" "-platform"; do
+for arguments in "--frobnicate" "-x" "notes.txt" "--data ." "--print essay -style Fusion" "-platform" \
+  "--import" "--export out.ics -style Fusion" "--import in.ics --export out.ics" \
+  "--print appointments --days 0"; do
   # shellcheck disable=SC2086 # each case is a list of words
   run $arguments
   code=$?
