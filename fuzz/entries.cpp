@@ -18,6 +18,7 @@
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
 #include "core/schedule/occurrences.h"
+#include "core/schedule/schedule_time.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
 #include "core/text/commit_journal.h"
@@ -163,9 +164,9 @@ int jobsDocument(const std::uint8_t* data, std::size_t size) {
     JobTreeEditor editor;
     JobCommitResult committed;
     try {
-        committed = loadJobTree(document, tree, editor, {"Home"},
-                                JobCommitTarget{done, LocalDateTime{2024, 3, 5, 9, 0, 0},
-                                                CodePage()});
+        committed =
+            loadJobTree(document, tree, editor, {"Home"},
+                        JobCommitTarget{done, LocalDateTime{2024, 3, 5, 9, 0, 0}, CodePage()});
     } catch (const Error&) {
         return 0; // not well-formed, another root, or a name the day log cannot hold
     }
@@ -339,29 +340,49 @@ int sayings(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-// An iCalendar file as the import reads it: every appointment the store would take is
-// written out and read back unchanged, and its occurrences of a year expand.
+std::vector<Appointment> withoutSources(std::vector<Appointment> appointments) {
+    for (Appointment& appointment : appointments)
+        appointment.source.clear();
+    return appointments;
+}
+
+// An iCalendar file as the import reads it, event by event: every appointment it reads is one
+// the store would take, is written out (patched into its source) and read back unchanged,
+// alone as a sync sends it and all together as an export writes them, and its occurrences
+// of a year expand.
 int icalendar(const std::uint8_t* data, std::size_t size) {
-    std::vector<Appointment> appointments;
+    ParsedCalendar parsed;
     try {
-        appointments = parseICalendar(bytesOf(data, size));
+        parsed = readICalendar(bytesOf(data, size));
     } catch (const Error&) {
         return 0;
     }
     std::vector<Appointment> storable;
-    for (Appointment& appointment : appointments) {
+    for (Appointment& appointment : parsed.appointments) {
         if (appointment.uid.empty())
             appointment.uid = "fuzz";
-        try {
-            checkAppointment(appointment);
-            storable.push_back(appointment);
-        } catch (const Error&) {
-            // The import reports it and adds nothing.
-        }
+        checkAppointment(appointment);
+        storable.push_back(appointment);
     }
     const LocalDateTime now{2024, 3, 5, 9, 0, 0};
     const std::string text = formatICalendar(storable, now);
-    require(parseICalendar(text) == storable, "iCalendar export and import");
+    require(withoutSources(parseICalendar(text)) == withoutSources(storable),
+            "iCalendar export and import");
+    for (Appointment appointment : storable) {
+        // An edit patched into what the calendar wrote reads back as the edit.
+        appointment.subject = "Edited (" + appointment.subject + ")";
+        appointment.start =
+            scheduleTime::addMinutes(appointment.start, appointment.allDay ? 1440 : 30);
+        appointment.end = scheduleTime::addMinutes(appointment.end, appointment.allDay ? 1440 : 30);
+        try {
+            checkAppointment(appointment);
+        } catch (const Error&) {
+            continue;
+        }
+        const auto again = parseICalendar(formatICalendar({appointment}, now));
+        require(again.size() == 1 && withoutSources(again) == withoutSources({appointment}),
+                "an edited appointment patched into its source");
+    }
     if (!storable.empty())
         (void)occurrencesBetween(storable, storable.front().start,
                                  LocalDateTime{storable.front().start.year + 1, 1, 1, 0, 0, 0});

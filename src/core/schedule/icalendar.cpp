@@ -235,6 +235,25 @@ icalcomponent* definitionIn(icalcomponent* calendar, std::string_view tzid) {
     return found;
 }
 
+// A VTIMEZONE as an appointment keeps it: without the faults libical noted in it, and in
+// the form that reads back as itself, so the zone written out is the zone read in.
+std::string zoneText(icalcomponent* zone) {
+    Component clean(icalcomponent_new_clone(zone));
+    removeFaults(clean.get());
+    std::string text = textOfComponent(clean.get());
+    for (int round = 0; round < 4; ++round) {
+        Component again(icalparser_parse_string(text.c_str()));
+        if (!again)
+            break;
+        removeFaults(again.get());
+        std::string next = textOfComponent(again.get());
+        if (next == text)
+            break;
+        text = std::move(next);
+    }
+    return text;
+}
+
 const char* tzidOf(icalproperty* property) {
     icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     return parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
@@ -267,6 +286,7 @@ public:
         std::vector<LocalDateTime> exdates;
         Zone zone;
         std::string name;
+        int position = 0; // of its first event in the file
     };
 
     CalendarReader(icalcomponent* calendar, std::vector<std::string>& refused,
@@ -325,7 +345,7 @@ std::optional<Zone> CalendarReader::zoneOf(icalproperty* property, icaltimetype 
     if (const auto mapped = knownZoneFor(tzid))
         return Zone{*mapped, {}};
     if (icalcomponent* defined = definitionIn(calendar_, tzid)) {
-        std::string definition = textOfComponent(defined);
+        std::string definition = zoneText(defined);
         if (timeZones::isKnown(tzid, definition))
             return Zone{tzid, std::move(definition)};
     }
@@ -616,6 +636,7 @@ std::vector<CalendarReader::Read> CalendarReader::read() {
             return;
         }
         Read read;
+        read.position = position;
         read.name = current_ = nameOf(event, position);
         try {
             if (const auto fault = eventFault(event))
@@ -667,6 +688,7 @@ std::vector<CalendarReader::Read> CalendarReader::read() {
                     continue;
                 // An occurrence whose series is not in the file still is an appointment.
                 Read single;
+                single.position = position;
                 single.name = name;
                 icalproperty* property =
                     icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
@@ -712,6 +734,9 @@ std::vector<CalendarReader::Read> CalendarReader::read() {
             refuse(name, refusal.reason);
         }
     }
+    // In the order of the file, as they were written.
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Read& a, const Read& b) { return a.position < b.position; });
     return result;
 }
 
@@ -945,9 +970,14 @@ icalcomponent* zoneComponent(const Zone& zone) {
     }
     if (component == nullptr)
         return nullptr;
+    removeFaults(component);
     // libical's own zones carry its database's prefix in their TZID.
-    removeProperties(component, ICAL_TZID_PROPERTY);
-    icalcomponent_add_property(component, icalproperty_new_tzid(zone.name.c_str()));
+    icalproperty* tzid = icalcomponent_get_first_property(component, ICAL_TZID_PROPERTY);
+    const char* named = tzid != nullptr ? icalproperty_get_tzid(tzid) : nullptr;
+    if (named == nullptr || zone.name != named) {
+        removeProperties(component, ICAL_TZID_PROPERTY);
+        icalcomponent_add_property(component, icalproperty_new_tzid(zone.name.c_str()));
+    }
     return component;
 }
 
