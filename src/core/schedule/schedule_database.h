@@ -102,7 +102,11 @@ public:
             throw SqliteError(code, text);
         }
         sqlite3_extended_result_codes(db_, 1);
+        // Another program (an import from the command line, a second window) may be in the
+        // middle of its own short transaction: wait for it rather than fail the user's change.
+        sqlite3_busy_timeout(db_, busyWaitMilliseconds);
     }
+    static constexpr int busyWaitMilliseconds = 3000;
     ~ScheduleDatabase() { sqlite3_close(db_); }
     ScheduleDatabase(const ScheduleDatabase&) = delete;
     ScheduleDatabase& operator=(const ScheduleDatabase&) = delete;

@@ -4,6 +4,7 @@
 #include "schedule_test_support.h"
 #include "support/temp_folder.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kelvaro {
@@ -597,6 +599,24 @@ TEST_F(StoreSharedWithAnotherProgram, ItsWritesAreReadAgainAndTheListenersHearOf
     reopened.load();
     EXPECT_EQ(reopened.find("theirs")->subject, "Renamed");
     EXPECT_EQ(reopened.find("more")->subject, "More");
+}
+
+TEST_F(StoreSharedWithAnotherProgram, AChangeWaitsForTheOtherProgramsTransactionToEnd) {
+    AppointmentStore store(file());
+    store.load();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread finishing([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_NO_THROW(store.add(appointment("a", "A", at(2025, 1, 6, 9), at(2025, 1, 6, 10))));
+    finishing.join();
+    sqlite3_close(other);
+    AppointmentStore reopened(file());
+    reopened.load();
+    EXPECT_NE(reopened.find("a"), nullptr);
 }
 
 TEST_F(StoreSharedWithAnotherProgram, EveryListenerHearsAndARemovedOneNoMore) {
