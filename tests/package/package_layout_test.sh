@@ -143,4 +143,12 @@ started=$("$root/usr/bin/kelvaro" -style fusion) || fail "the launcher's window 
 "$root/usr/bin/kelvaro" --print trivia >"$scratch/print.out"
 [ "$(cat "$scratch/print.out")" = "$scratch/data none --print trivia" ] ||
   fail "the print did not run in the data folder: $(cat "$scratch/print.out")"
+# An import names its file from where it was started: the program stays there and is told
+# where the data folder is.
+(cd "$scratch" && "$root/usr/bin/kelvaro" --import invite.ics) >"$scratch/import.out"
+[ "$(cat "$scratch/import.out")" = "$scratch none --data $scratch/data --import invite.ics" ] ||
+  fail "the import did not run where it was started: $(cat "$scratch/import.out")"
+(cd "$scratch" && "$root/usr/bin/kelvaro" --export out.ics --data elsewhere) >"$scratch/export.out"
+[ "$(cat "$scratch/export.out")" = "$scratch none --export out.ics --data elsewhere" ] ||
+  fail "the export with its own data folder was changed: $(cat "$scratch/export.out")"
 echo "package: $(basename "$deb") lands where its launcher looks, and is fit for a distribution"
