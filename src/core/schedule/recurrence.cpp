@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <libical/ical.h>
+#include <limits>
 
 namespace kelvaro {
 
@@ -427,6 +428,52 @@ std::int64_t subDailyPeriod(const icalrecurrencetype& rule) {
     return 0;
 }
 
+bool none(const short* values) {
+    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool onlyFrequency(const icalrecurrencetype& rule) {
+    return none(rule.by_second) && none(rule.by_minute) && none(rule.by_hour) &&
+           none(rule.by_day) && none(rule.by_month_day) && none(rule.by_year_day) &&
+           none(rule.by_week_no) && none(rule.by_month) && none(rule.by_set_pos);
+}
+
+// The starts of a plain daily or weekly rule (every n days or weeks from the start, nothing
+// else asked), counted out on the wall clock: the commonest series, and libical takes
+// microseconds a step for them. Nothing when the rule is any other.
+std::optional<std::vector<LocalDateTime>> plainSteps(const icalrecurrencetype& rule,
+                                                     const LocalDateTime& start, bool allDay,
+                                                     const LocalDateTime& from,
+                                                     const LocalDateTime& to, std::size_t limit) {
+    if (rule.rscale != nullptr ||
+        (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE) ||
+        !onlyFrequency(rule) || rule.interval < 1)
+        return std::nullopt;
+    std::optional<LocalDateTime> until;
+    if (!icaltime_is_null_time(rule.until)) {
+        // An until of another kind than the start, or in UTC, is left to libical's reading.
+        if ((rule.until.is_date != 0) != allDay || icaltime_is_utc(rule.until))
+            return std::nullopt;
+        until = localTime(rule.until);
+    }
+    const std::int64_t step =
+        std::int64_t(rule.interval) * (rule.freq == ICAL_WEEKLY_RECURRENCE ? 7 : 1) * 24 * 60;
+    const std::int64_t first = scheduleTime::wallMinutes(start);
+    const std::int64_t ahead = scheduleTime::wallMinutes(from) - first;
+    std::int64_t k = ahead > 0 ? (ahead + step - 1) / step : 0;
+    const std::int64_t count =
+        rule.count > 0 ? rule.count : std::numeric_limits<std::int64_t>::max();
+    std::vector<LocalDateTime> starts;
+    for (; k < count && starts.size() < limit; ++k) {
+        const LocalDateTime moment = scheduleTime::fromWallMinutes(first + k * step);
+        if (!(moment < to) || (until && *until < moment))
+            break;
+        if (!(moment < from)) // `from` may have seconds
+            starts.push_back(moment);
+    }
+    return starts;
+}
+
 } // namespace
 
 void checkRule(std::string_view text, const LocalDateTime& start, bool allDay) {
@@ -467,6 +514,8 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     const bool counted = rule.count > 0;
     if (counted)
         rule.count = std::min(rule.count, mostOccurrences);
+    if (auto plain = plainSteps(rule, start, allDay, from, to, limit))
+        return std::move(*plain);
     // The iterator starts at the first start the rule gives: the series' own start when the
     // rule gives it, else a later one, and then the start is an occurrence besides (RFC
     // 5545). COUNT counts the whole series, the series' start included.
@@ -517,6 +566,34 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     return starts;
 }
 
+namespace {
+
+// A start no occurrence of a counted daily or weekly series comes after, found without
+// walking it: COUNT periods hold them all when each period holds one at least. Nothing for
+// the rules that may leave periods empty.
+std::optional<LocalDateTime> countedBound(const icalrecurrencetype& rule,
+                                          const LocalDateTime& start) {
+    if (rule.rscale != nullptr ||
+        (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE) ||
+        !none(rule.by_second) || !none(rule.by_minute) || !none(rule.by_hour) ||
+        !none(rule.by_month_day) || !none(rule.by_year_day) || !none(rule.by_week_no) ||
+        !none(rule.by_month) || !none(rule.by_set_pos))
+        return std::nullopt;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
+            return std::nullopt;
+    // A week always holds the weekdays asked for; a day does only when none are asked for,
+    // else seven days in a row do, and so do seven steps of a day interval.
+    const bool everyPeriod = rule.freq == ICAL_WEEKLY_RECURRENCE || none(rule.by_day);
+    const std::int64_t days = std::int64_t(rule.count) * rule.interval *
+                              (rule.freq == ICAL_WEEKLY_RECURRENCE ? 7 : 1) * (everyPeriod ? 1 : 7);
+    if (days > 3'000'000) // beyond the calendar's years
+        return std::nullopt;
+    return scheduleTime::addDays(start, static_cast<int>(days));
+}
+
+} // namespace
+
 std::optional<LocalDateTime> lastRuleStart(std::string_view text, const LocalDateTime& start,
                                            bool allDay) {
     const ParsedRule parsed(text);
@@ -524,6 +601,8 @@ std::optional<LocalDateTime> lastRuleStart(std::string_view text, const LocalDat
     if (repeatsWithinAMinute(rule))
         return start;
     if (rule.count > 0) {
+        if (const auto bound = countedBound(rule, start))
+            return bound;
         const auto starts =
             expandRule(text, start, allDay, start, LocalDateTime{9999, 12, 31, 23, 59, 0});
         return starts.empty() ? start : starts.back();

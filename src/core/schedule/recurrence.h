@@ -75,8 +75,9 @@ std::vector<LocalDateTime> expandRule(std::string_view rule, const LocalDateTime
                                       const LocalDateTime& to,
                                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// No start of the series comes after this one: its last by COUNT, or its UNTIL (which the
-// last start may fall short of). Nothing for a series without end.
+// No start of the series comes after this one: its UNTIL, or by its COUNT its last start or,
+// for a daily or weekly series, a moment found without walking the series (both may lie
+// after the last start). Nothing for a series without end.
 std::optional<LocalDateTime> lastRuleStart(std::string_view rule, const LocalDateTime& start,
                                            bool allDay);
 

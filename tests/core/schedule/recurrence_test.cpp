@@ -227,6 +227,26 @@ TEST(RuleExpansion, TheSeriesStartIsTheFirstOccurrenceEvenOffTheRule) {
               (std::vector{at(2024, 1, 1, 10), at(2024, 1, 9, 10), at(2024, 2, 13, 10)}));
 }
 
+// Every n days or weeks, and nothing else asked, is counted out without libical.
+TEST(RuleExpansion, PlainDailyAndWeeklyRulesStepFromTheStart) {
+    EXPECT_EQ(
+        expandRule("FREQ=DAILY;INTERVAL=3;COUNT=4", at(2024, 1, 30, 9), false, at(2024, 1, 1),
+                   at(2025, 1, 1)),
+        (std::vector{at(2024, 1, 30, 9), at(2024, 2, 2, 9), at(2024, 2, 5, 9), at(2024, 2, 8, 9)}));
+    EXPECT_EQ(expandRule("FREQ=DAILY;INTERVAL=3;COUNT=4", at(2024, 1, 30, 9), false,
+                         LocalDateTime{2024, 2, 2, 9, 0, 30}, at(2025, 1, 1)),
+              (std::vector{at(2024, 2, 5, 9), at(2024, 2, 8, 9)}));
+    EXPECT_EQ(expandRule("FREQ=WEEKLY;INTERVAL=2;UNTIL=20240312T235959", at(2024, 2, 13, 18), false,
+                         at(2024, 2, 14), at(2025, 1, 1)),
+              (std::vector{at(2024, 2, 27, 18), at(2024, 3, 12, 18)}));
+    EXPECT_EQ(expandRule("FREQ=WEEKLY;UNTIL=20240305", at(2024, 2, 20), true, at(2024, 1, 1),
+                         at(2024, 3, 5)),
+              (std::vector{at(2024, 2, 20), at(2024, 2, 27)}));
+    EXPECT_EQ(
+        expandRule("FREQ=DAILY", at(1970, 1, 1, 7), false, at(2026, 3, 1, 12), at(2026, 3, 3, 12)),
+        (std::vector{at(2026, 3, 2, 7), at(2026, 3, 3, 7)}));
+}
+
 TEST(RuleExpansion, StopsAtTheLimit) {
     EXPECT_EQ(expandRule("FREQ=DAILY", at(2024, 1, 1, 9), false, at(2024, 1, 1), at(2025, 1, 1), 2),
               (std::vector{at(2024, 1, 1, 9), at(2024, 1, 2, 9)}));
@@ -251,8 +271,10 @@ TEST_P(CountedSeries, GivesCountOccurrencesTheStartIncluded) {
     const LocalDateTime later = scheduleTime::addMinutes(c.occurrences[0], 1);
     EXPECT_EQ(expandRule(c.rule, c.start, c.allDay, later, at(2040, 1, 1)),
               std::vector(c.occurrences.begin() + 1, c.occurrences.end()));
-    // The series ends at its last occurrence.
-    EXPECT_EQ(lastRuleStart(c.rule, c.start, c.allDay), c.occurrences.back());
+    // No occurrence comes after the series' end.
+    const auto end = lastRuleStart(c.rule, c.start, c.allDay);
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(*end < c.occurrences.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,6 +391,27 @@ TEST(RuleEnd, IsTheUntilOrNothingForASeriesWithoutEnd) {
     EXPECT_EQ(lastRuleStart("FREQ=DAILY", at(2020, 1, 1, 9), false), std::nullopt);
 }
 
+// A counted daily or weekly series' end is found without walking it; no occurrence may
+// come after it, however sparse the rule's days.
+TEST(RuleEnd, OfACountedSeriesComesAfterNoOccurrence) {
+    const LocalDateTime start = at(2024, 1, 2, 9); // a Tuesday
+    for (const char* rule :
+         {"FREQ=DAILY;COUNT=10", "FREQ=DAILY;INTERVAL=3;BYDAY=MO;COUNT=5",
+          "FREQ=DAILY;INTERVAL=7;BYDAY=TU,FR;COUNT=6", "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU;COUNT=4",
+          "FREQ=WEEKLY;INTERVAL=5;COUNT=3", "FREQ=MONTHLY;BYDAY=5FR;COUNT=4",
+          "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=3"}) {
+        const auto all = expandRule(rule, start, false, start, at(2060, 1, 1));
+        ASSERT_FALSE(all.empty()) << rule;
+        const auto end = lastRuleStart(rule, start, false);
+        ASSERT_TRUE(end) << rule;
+        EXPECT_FALSE(*end < all.back()) << rule;
+        // Not so far off that an ended series is still expanded for years.
+        EXPECT_LT(scheduleTime::wallMinutes(*end) - scheduleTime::wallMinutes(all.back()),
+                  std::int64_t(366) * 24 * 60)
+            << rule;
+    }
+}
+
 // The solar date of a lunar one by the program's own lunar calendar, which knows nothing of
 // libical or ICU.
 LocalDateTime solarOfLunar(int year, int month, int day, bool leap = false) {
@@ -464,7 +507,7 @@ TEST(LunarRecurrence, ACountedSeriesCountsAStartOffTheRule) {
               (std::vector{start, solarOfLunar(2023, 2, 15), solarOfLunar(2023, 2, 15, true)}));
     EXPECT_EQ(expandRule(rule, start, true, scheduleTime::addDays(start, 1), at(2025, 1, 1)),
               (std::vector{solarOfLunar(2023, 2, 15), solarOfLunar(2023, 2, 15, true)}));
-    EXPECT_EQ(lastRuleStart(rule, start, true), solarOfLunar(2023, 2, 15, true));
+    EXPECT_EQ(lastRuleStart(rule, start, true), solarOfLunar(2023, 2, 15, true)); // walked
 }
 
 TEST(DaylightSaving, ADailyNineOClockStaysAtNineAcrossBothChanges) {
