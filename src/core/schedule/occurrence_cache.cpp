@@ -17,6 +17,18 @@ namespace {
 // days on an appointment's own times spares converting them.
 constexpr int zoneMarginDays = 2;
 
+// The occurrences of a wider range that overlap [from, to), in their order.
+std::vector<Occurrence> within(const std::vector<Occurrence>& wider, const LocalDateTime& from,
+                               const LocalDateTime& to) {
+    std::vector<Occurrence> found;
+    for (const Occurrence& occurrence : wider) {
+        const AppointmentFields& f = occurrence.fields;
+        if (f.start == f.end ? !(f.start < from) && f.start < to : f.start < to && from < f.end)
+            found.push_back(occurrence);
+    }
+    return found;
+}
+
 template <typename Kept>
 auto findKept(Kept& kept, const LocalDateTime& from, const LocalDateTime& to) {
     return std::find_if(kept.begin(), kept.end(),
@@ -87,15 +99,36 @@ std::vector<Occurrence> OccurrenceCache::expand(const LocalDateTime& from,
     return found;
 }
 
+const std::vector<Occurrence>& OccurrenceCache::keep(const LocalDateTime& from,
+                                                     const LocalDateTime& to,
+                                                     std::vector<Occurrence> occurrences) {
+    occurrences_.push_back({from, to, std::move(occurrences)});
+    if (occurrences_.size() > rangesKept)
+        occurrences_.pop_front();
+    return occurrences_.back().value;
+}
+
 const std::vector<Occurrence>& OccurrenceCache::between(const LocalDateTime& from,
                                                         const LocalDateTime& to) {
     forgetIfChanged();
     if (const auto kept = findKept(occurrences_, from, to); kept != occurrences_.end())
         return kept->value;
-    occurrences_.push_back({from, to, expand(from, to)});
-    if (occurrences_.size() > rangesKept)
-        occurrences_.pop_front();
-    return occurrences_.back().value;
+    // A range within one kept is what overlaps it there: an occurrence overlaps a range only
+    // by its own times, and each was looked for over the wider range.
+    const auto wider =
+        std::find_if(occurrences_.begin(), occurrences_.end(),
+                     [&](const auto& kept) { return !(from < kept.from) && !(kept.to < to); });
+    if (wider != occurrences_.end() && from < to)
+        return keep(from, to, within(wider->value, from, to));
+    // A day is expanded with its week: the week view, or the next day, comes next.
+    const LocalDateTime monday =
+        scheduleTime::addDays(scheduleTime::dayOf(from), 1 - static_cast<int>(from.isoWeekday()));
+    const LocalDateTime nextMonday = scheduleTime::addDays(monday, 7);
+    if (from < to && !(nextMonday < to) && !(from == monday && to == nextMonday)) {
+        const std::vector<Occurrence>& week = keep(monday, nextMonday, expand(monday, nextMonday));
+        return keep(from, to, within(week, from, to));
+    }
+    return keep(from, to, expand(from, to));
 }
 
 const std::vector<LocalDateTime>& OccurrenceCache::daysBetween(const LocalDateTime& from,
@@ -105,7 +138,10 @@ const std::vector<LocalDateTime>& OccurrenceCache::daysBetween(const LocalDateTi
     const LocalDateTime next = scheduleTime::dayOf(to);
     if (const auto kept = findKept(days_, first, next); kept != days_.end())
         return kept->value;
-    days_.push_back({first, next, daysOf(expand(first, next), first, next)});
+    // The calendars' weeks hold the week shown and those the user turns to next: kept, they
+    // are not expanded again.
+    const std::vector<Occurrence>& occurrences = between(first, next);
+    days_.push_back({first, next, daysOf(occurrences, first, next)});
     if (days_.size() > rangesKept)
         days_.pop_front();
     return days_.back().value;

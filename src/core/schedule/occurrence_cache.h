@@ -16,9 +16,10 @@ class AppointmentStore;
 // The occurrences of a store's appointments over ranges of time, each range expanded once
 // and kept while the store is unchanged (its generation): the week view and the month
 // calendars beside it ask for the same ranges at every turn, and a large store takes a
-// noticeable moment to expand. The last few ranges are kept. Series that ended before a
-// range, by their UNTIL or COUNT (worked out once per change of the store), or that start
-// after it, are not expanded for it.
+// noticeable moment to expand. The last few ranges are kept, and a range within a kept one
+// is taken from it; a day is expanded with its week. Series that ended before a range, by
+// their UNTIL or COUNT (worked out once per change of the store), or that start after it,
+// are not expanded for it.
 class OccurrenceCache final {
 public:
     explicit OccurrenceCache(const AppointmentStore& store);
@@ -53,8 +54,10 @@ private:
     void forgetIfChanged();
     const Span& spanOf(std::size_t index);
     std::vector<Occurrence> expand(const LocalDateTime& from, const LocalDateTime& to);
+    const std::vector<Occurrence>& keep(const LocalDateTime& from, const LocalDateTime& to,
+                                        std::vector<Occurrence> occurrences);
 
-    static constexpr std::size_t rangesKept = 4;
+    static constexpr std::size_t rangesKept = 6;
 
     const AppointmentStore& store_;
     // What the kept ranges were computed from.

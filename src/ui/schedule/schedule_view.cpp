@@ -2,7 +2,6 @@
 #include "ui/schedule/schedule_view.h"
 
 #include "core/schedule/appointment_store.h"
-#include "core/schedule/occurrences.h"
 #include "core/schedule/schedule_time.h"
 #include "ui/schedule/local_time.h"
 
@@ -22,7 +21,7 @@ constexpr int minutesPerDay = 24 * 60;
 } // namespace
 
 ScheduleView::ScheduleView(const AppointmentStore& store, const Clock& clock, QWidget* parent)
-    : QAbstractScrollArea(parent), store_(store), clock_(clock) {
+    : QAbstractScrollArea(parent), store_(store), clock_(clock), cache_(store) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -48,8 +47,8 @@ void ScheduleView::showDays(const QDate& first, int count) {
 }
 
 void ScheduleView::reload() {
-    occurrences_ = occurrencesBetween(store_.appointments(), localTime::at(first_),
-                                      localTime::at(first_.addDays(days_)));
+    // Kept by the cache: the same days again, before the store changes, cost a copy.
+    occurrences_ = cache_.between(localTime::at(first_), localTime::at(first_.addDays(days_)));
     if (selectedKey_ && std::none_of(occurrences_.begin(), occurrences_.end(),
                                      [&](const Occurrence& o) { return o.key == *selectedKey_; }))
         selectedKey_.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/schedule/appointment.h"
+#include "core/schedule/occurrence_cache.h"
 #include "core/schedule/side_by_side.h"
 
 #include <QAbstractScrollArea>
@@ -17,8 +18,8 @@ class AppointmentStore;
 
 // The day and week views: one column per day with one-hour rows, the all-day appointments
 // in a band above, a line at the current time on today. The occurrences of the days shown
-// are expanded once per range or change (reload), never while painting: a large store takes
-// a noticeable moment to expand.
+// are expanded once per range and change of the store (reload), never while painting: a
+// large store takes a noticeable moment to expand.
 class ScheduleView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -49,6 +50,9 @@ public:
     bool selectionShown() const;
 
     const std::vector<Occurrence>& occurrences() const { return occurrences_; }
+    // The view's expansions of the store, for whatever beside it shows the same
+    // appointments (the month calendars' days with occurrences): a range is expanded once.
+    OccurrenceCache& occurrenceCache() { return cache_; }
     std::optional<Occurrence> selectedOccurrence() const;
     // The chosen slots as a start and end; nothing when none are chosen.
     struct Slots {
@@ -137,6 +141,7 @@ private:
 
     const AppointmentStore& store_;
     const Clock& clock_;
+    OccurrenceCache cache_;
     QDate first_;
     int days_ = 1;
     bool readOnly_ = false;

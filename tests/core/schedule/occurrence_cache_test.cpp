@@ -80,14 +80,15 @@ protected:
 
 TEST_F(OccurrenceCacheTest, GivesWhatExpandingTheStoreGives) {
     const std::vector<std::pair<LocalDateTime, LocalDateTime>> ranges = {
-        {at(2026, 3, 2), at(2026, 3, 9)},         // a week with every kind in it
-        {at(2026, 3, 23), at(2026, 3, 30)},       // Europe changes its clocks
-        {at(2026, 3, 9, 14), at(2026, 3, 9, 15)}, // an hour
-        {at(2026, 2, 23), at(2026, 4, 6)},        // the month calendars' run of weeks
-        {at(2020, 1, 1), at(2020, 2, 15)},        // while the ended series ran
-        {at(2020, 1, 31, 12), at(2020, 2, 2)},    // as the one ending by date ends
-        {at(2026, 3, 3, 12), at(2026, 3, 3, 12)}, // empty
-        {at(1999, 1, 1), at(1999, 12, 31)},       // before everything
+        {at(2026, 3, 2), at(2026, 3, 9)},          // a week with every kind in it
+        {at(2026, 3, 23), at(2026, 3, 30)},        // Europe changes its clocks
+        {at(2026, 3, 9, 14), at(2026, 3, 9, 15)},  // an hour
+        {at(2026, 2, 23), at(2026, 4, 6)},         // the month calendars' run of weeks
+        {at(2026, 3, 10, 8), at(2026, 3, 12, 20)}, // within the run of weeks before
+        {at(2020, 1, 1), at(2020, 2, 15)},         // while the ended series ran
+        {at(2020, 1, 31, 12), at(2020, 2, 2)},     // as the one ending by date ends
+        {at(2026, 3, 3, 12), at(2026, 3, 3, 12)},  // empty
+        {at(1999, 1, 1), at(1999, 12, 31)},        // before everything
     };
     OccurrenceCache cache(store);
     for (const auto& [from, to] : ranges) {
@@ -109,11 +110,18 @@ TEST_F(OccurrenceCacheTest, ExpandsARangeOnceWhileTheStoreIsUnchanged) {
     const std::size_t expanded = cache.seriesExpanded();
     EXPECT_GT(expanded, 0u);
     EXPECT_EQ(cache.between(monday, nextMonday), first);
+    // A day of a week kept is taken from it.
+    EXPECT_EQ(cache.between(at(2026, 3, 4), at(2026, 3, 5)),
+              occurrencesBetween(store.appointments(), at(2026, 3, 4), at(2026, 3, 5)));
+    EXPECT_EQ(cache.seriesExpanded(), expanded);
     cache.daysBetween(at(2026, 2, 23), at(2026, 4, 6));
     const std::size_t withDays = cache.seriesExpanded();
     EXPECT_GT(withDays, expanded);
     cache.daysBetween(at(2026, 2, 23), at(2026, 4, 6));
     EXPECT_EQ(cache.between(monday, nextMonday), first);
+    // The next week lies within the calendars' weeks.
+    EXPECT_EQ(cache.between(nextMonday, at(2026, 3, 16)),
+              occurrencesBetween(store.appointments(), nextMonday, at(2026, 3, 16)));
     EXPECT_EQ(cache.seriesExpanded(), withDays);
 }
 
