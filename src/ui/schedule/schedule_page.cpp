@@ -4,7 +4,6 @@
 #include "core/error.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
-#include "core/schedule/occurrences.h"
 #include "core/schedule/schedule_time.h"
 #include "core/shell/clock.h"
 #include "ui/calendar/month_calendar.h"
@@ -163,8 +162,10 @@ bool SchedulePage::hasOccurrences(const QDate& date) {
             std::max(navigator_.last()->firstShownDate().addDays(7 * MonthCalendar::weeksShown),
                      date.addDays(1));
         busyDays_.clear();
-        for (const LocalDateTime& day : daysWithOccurrencesBetween(
-                 store_.appointments(), localTime::at(busyFrom_), localTime::at(busyTo_)))
+        // The view's cache: the calendars' range is expanded once per change of the store,
+        // however often the page asks.
+        for (const LocalDateTime& day :
+             view_->occurrenceCache().daysBetween(localTime::at(busyFrom_), localTime::at(busyTo_)))
             busyDays_.insert(localTime::dateOf(day));
     }
     return busyDays_.contains(date);
