@@ -8,6 +8,7 @@
 #include "core/schedule/schedule_time.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <libical/ical.h>
 #include <limits>
@@ -432,22 +433,18 @@ bool none(const short* values) {
     return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
 }
 
-bool onlyFrequency(const icalrecurrencetype& rule) {
-    return none(rule.by_second) && none(rule.by_minute) && none(rule.by_hour) &&
-           none(rule.by_day) && none(rule.by_month_day) && none(rule.by_year_day) &&
-           none(rule.by_week_no) && none(rule.by_month) && none(rule.by_set_pos);
-}
-
-// The starts of a plain daily or weekly rule (every n days or weeks from the start, nothing
-// else asked), counted out on the wall clock: the commonest series, and libical takes
-// microseconds a step for them. Nothing when the rule is any other.
-std::optional<std::vector<LocalDateTime>> plainSteps(const icalrecurrencetype& rule,
-                                                     const LocalDateTime& start, bool allDay,
-                                                     const LocalDateTime& from,
-                                                     const LocalDateTime& to, std::size_t limit) {
-    if (rule.rscale != nullptr ||
-        (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE) ||
-        !onlyFrequency(rule) || rule.interval < 1)
+// The starts of a daily rule with nothing else asked (every n days), or of a weekly one
+// that asks at most for weekdays, worked out on the wall clock: the commonest series, for
+// which libical takes microseconds a step. Nothing for any other rule.
+std::optional<std::vector<LocalDateTime>>
+steppedStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool allDay,
+              const LocalDateTime& from, const LocalDateTime& to, std::size_t limit) {
+    const bool weekly = rule.freq == ICAL_WEEKLY_RECURRENCE;
+    if (rule.rscale != nullptr || (rule.freq != ICAL_DAILY_RECURRENCE && !weekly) ||
+        rule.interval < 1 || !none(rule.by_second) || !none(rule.by_minute) ||
+        !none(rule.by_hour) || !none(rule.by_month_day) || !none(rule.by_year_day) ||
+        !none(rule.by_week_no) || !none(rule.by_month) || !none(rule.by_set_pos) ||
+        (!weekly && !none(rule.by_day)))
         return std::nullopt;
     std::optional<LocalDateTime> until;
     if (!icaltime_is_null_time(rule.until)) {
@@ -456,20 +453,75 @@ std::optional<std::vector<LocalDateTime>> plainSteps(const icalrecurrencetype& r
             return std::nullopt;
         until = localTime(rule.until);
     }
-    const std::int64_t step =
-        std::int64_t(rule.interval) * (rule.freq == ICAL_WEEKLY_RECURRENCE ? 7 : 1) * 24 * 60;
-    const std::int64_t first = scheduleTime::wallMinutes(start);
-    const std::int64_t ahead = scheduleTime::wallMinutes(from) - first;
-    std::int64_t k = ahead > 0 ? (ahead + step - 1) / step : 0;
+    // The weekdays asked for, by ISO number; the start's own when none are.
+    std::array<bool, 8> asked{};
+    int perWeek = 0;
+    if (none(rule.by_day)) {
+        asked[start.isoWeekday()] = true;
+    } else {
+        for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
+                return std::nullopt;
+            asked[isoWeekday(icalrecurrencetype_day_day_of_week(rule.by_day[i]))] = true;
+        }
+    }
+    for (bool day : asked)
+        perWeek += day ? 1 : 0;
+
     const std::int64_t count =
         rule.count > 0 ? rule.count : std::numeric_limits<std::int64_t>::max();
     std::vector<LocalDateTime> starts;
-    for (; k < count && starts.size() < limit; ++k) {
-        const LocalDateTime moment = scheduleTime::fromWallMinutes(first + k * step);
+    // Takes a start in order; false once no later one can be wanted.
+    const auto take = [&](const LocalDateTime& moment) {
         if (!(moment < to) || (until && *until < moment))
-            break;
+            return false;
         if (!(moment < from)) // `from` may have seconds
             starts.push_back(moment);
+        return starts.size() < limit;
+    };
+    const LocalDateTime startDay = scheduleTime::dayOf(start);
+    const std::int64_t daysAhead = (scheduleTime::wallMinutes(scheduleTime::dayOf(from)) -
+                                    scheduleTime::wallMinutes(startDay)) /
+                                   (24 * 60);
+    const auto at = [&](std::int64_t day) {
+        return scheduleTime::addMinutes(start, day * 24 * 60);
+    };
+
+    if (!weekly) {
+        for (std::int64_t k = daysAhead > 0 ? daysAhead / rule.interval : 0; k < count; ++k)
+            if (!take(at(k * rule.interval)))
+                break;
+        return starts;
+    }
+
+    // Weeks begin on the rule's week start; every interval-th one, from the start's, holds
+    // the weekdays asked for.
+    const unsigned weekStart =
+        rule.week_start == ICAL_NO_WEEKDAY ? 1u : isoWeekday(rule.week_start);
+    const int intoWeek = static_cast<int>((start.isoWeekday() + 7 - weekStart) % 7);
+    const auto weekdayAt = [&](int offset) { return (weekStart - 1 + offset) % 7 + 1; };
+    std::int64_t made = 0;
+    // A start on a weekday not asked for is an occurrence all the same, and counts.
+    if (!asked[start.isoWeekday()]) {
+        made = 1;
+        if (count < 1 || !take(start))
+            return starts;
+    }
+    int firstWeek = 0; // occurrences of the start's week from the start on
+    for (int offset = intoWeek; offset < 7; ++offset)
+        firstWeek += asked[weekdayAt(offset)] ? 1 : 0;
+    const std::int64_t period = 7 * std::int64_t(rule.interval);
+    std::int64_t week = daysAhead + intoWeek > 0 ? (daysAhead + intoWeek) / period : 0;
+    if (week > 0)
+        made += firstWeek + (week - 1) * perWeek;
+    for (; made < count; ++week) {
+        for (int offset = week == 0 ? intoWeek : 0; offset < 7 && made < count; ++offset) {
+            if (!asked[weekdayAt(offset)])
+                continue;
+            ++made;
+            if (!take(at(week * period + offset - intoWeek)))
+                return starts;
+        }
     }
     return starts;
 }
@@ -514,8 +566,8 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
     const bool counted = rule.count > 0;
     if (counted)
         rule.count = std::min(rule.count, mostOccurrences);
-    if (auto plain = plainSteps(rule, start, allDay, from, to, limit))
-        return std::move(*plain);
+    if (auto stepped = steppedStarts(rule, start, allDay, from, to, limit))
+        return std::move(*stepped);
     // The iterator starts at the first start the rule gives: the series' own start when the
     // rule gives it, else a later one, and then the start is an occurrence besides (RFC
     // 5545). COUNT counts the whole series, the series' start included.

@@ -247,6 +247,37 @@ TEST(RuleExpansion, PlainDailyAndWeeklyRulesStepFromTheStart) {
         (std::vector{at(2026, 3, 2, 7), at(2026, 3, 3, 7)}));
 }
 
+// Daily and weekly rules are counted out without libical; a filter that holds every month
+// sends the same rule through libical, which must agree.
+TEST(RuleExpansion, SteppedDailyAndWeeklyRulesGiveWhatLibicalGives) {
+    struct Series {
+        const char* rule;
+        LocalDateTime start;
+        bool allDay;
+    };
+    const std::vector<Series> series = {
+        {"FREQ=DAILY;INTERVAL=4", at(2024, 1, 30, 9, 15), false},
+        {"FREQ=DAILY;COUNT=40", at(2024, 2, 10), true},
+        {"FREQ=WEEKLY", at(2024, 1, 31, 18), false},
+        {"FREQ=WEEKLY;BYDAY=MO,WE,FR", at(2024, 1, 6, 8), false}, // a Saturday start
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SU;COUNT=15", at(2024, 1, 4, 7), false},
+        {"FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,SA;WKST=SU", at(2024, 1, 3), true},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;WKST=TH;COUNT=9", at(2024, 1, 2, 12), false},
+        {"FREQ=WEEKLY;BYDAY=SU;UNTIL=20240331T235959", at(2024, 1, 7, 10), false},
+    };
+    const std::string everyMonth = ";BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12";
+    for (const Series& s : series) {
+        const std::string viaLibical = s.rule + everyMonth;
+        for (const LocalDateTime from : {at(2023, 12, 1), at(2024, 2, 14), at(2024, 3, 3, 12)}) {
+            const auto mine = expandRule(s.rule, s.start, s.allDay, from, at(2024, 6, 1));
+            EXPECT_EQ(mine, expandRule(viaLibical, s.start, s.allDay, from, at(2024, 6, 1)))
+                << s.rule << " from " << scheduleTime::formatMinute(from);
+            if (from == at(2023, 12, 1))
+                EXPECT_GT(mine.size(), 3u) << s.rule;
+        }
+    }
+}
+
 TEST(RuleExpansion, StopsAtTheLimit) {
     EXPECT_EQ(expandRule("FREQ=DAILY", at(2024, 1, 1, 9), false, at(2024, 1, 1), at(2025, 1, 1), 2),
               (std::vector{at(2024, 1, 1, 9), at(2024, 1, 2, 9)}));
