@@ -104,11 +104,10 @@ void MainForm::buildCalendarSync() {
             schedulePage_->appointmentsLoaded();
         reminders_->appointmentsLoaded();
     });
-    connect(runner, &CalendarSyncRunner::failureChanged, this, [this](const QString& failure) {
-        tray_->setToolTip(failure.isEmpty()
-                              ? QStringLiteral("Kelvaro")
-                              : QStringLiteral("Kelvaro\nCalendar sync failed: ") + failure);
-    });
+    // The runner words the tray's tooltip: "failed" only when a sync failed, otherwise what
+    // went out and which appointments the server refused.
+    connect(runner, &CalendarSyncRunner::toolTipChanged, this,
+            [this](const QString& tip) { tray_->setToolTip(tip); });
     // Once the loop runs the settings are read and the window is up.
     QTimer::singleShot(0, this, [configure, runner] {
         configure();
