@@ -81,20 +81,25 @@ const OccurrenceCache::Span& OccurrenceCache::spanOf(std::size_t index) {
     return *span;
 }
 
+bool OccurrenceCache::mayOverlap(std::size_t index, const LocalDateTime& from,
+                                 const LocalDateTime& to) {
+    const Span& span = spanOf(index);
+    if (!(span.earliest < to) || (span.latest && *span.latest < from))
+        return false;
+    if (store_.appointments()[index].recurs())
+        ++seriesExpanded_;
+    return true;
+}
+
 std::vector<Occurrence> OccurrenceCache::expand(const LocalDateTime& from,
                                                 const LocalDateTime& to) {
     std::vector<Occurrence> found;
     if (!(from < to))
         return found;
     const std::vector<Appointment>& appointments = store_.appointments();
-    for (std::size_t i = 0; i < appointments.size(); ++i) {
-        const Span& span = spanOf(i);
-        if (!(span.earliest < to) || (span.latest && *span.latest < from))
-            continue;
-        if (appointments[i].recurs())
-            ++seriesExpanded_;
-        appendOccurrences(appointments[i], from, to, found);
-    }
+    for (std::size_t i = 0; i < appointments.size(); ++i)
+        if (mayOverlap(i, from, to))
+            appendOccurrences(appointments[i], from, to, found);
     sortOccurrences(found);
     return found;
 }
@@ -138,9 +143,13 @@ const std::vector<LocalDateTime>& OccurrenceCache::daysBetween(const LocalDateTi
     const LocalDateTime next = scheduleTime::dayOf(to);
     if (const auto kept = findKept(days_, first, next); kept != days_.end())
         return kept->value;
-    // The calendars' weeks hold the week shown and those the user turns to next: kept, they
-    // are not expanded again.
-    const std::vector<Occurrence>& occurrences = between(first, next);
+    // Only where the occurrences lie is wanted: their texts are not copied.
+    std::vector<OccurrenceTimes> occurrences;
+    const std::vector<Appointment>& appointments = store_.appointments();
+    if (first < next)
+        for (std::size_t i = 0; i < appointments.size(); ++i)
+            if (mayOverlap(i, first, next))
+                appendOccurrenceTimes(appointments[i], first, next, occurrences);
     days_.push_back({first, next, daysOf(occurrences, first, next)});
     if (days_.size() > rangesKept)
         days_.pop_front();

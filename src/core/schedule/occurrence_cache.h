@@ -17,7 +17,8 @@ class AppointmentStore;
 // and kept while the store is unchanged (its generation): the week view and the month
 // calendars beside it ask for the same ranges at every turn, and a large store takes a
 // noticeable moment to expand. The last few ranges are kept, and a range within a kept one
-// is taken from it; a day is expanded with its week. Series that ended before a range, by
+// is taken from it; a day is expanded with its week. The days with occurrences are found
+// without making the occurrences. Series that ended before a range, by
 // their UNTIL or COUNT (worked out once per change of the store), or that start after it,
 // are not expanded for it.
 class OccurrenceCache final {
@@ -53,6 +54,8 @@ private:
 
     void forgetIfChanged();
     const Span& spanOf(std::size_t index);
+    // Whether the appointment may have occurrences in the range; counts the series that may.
+    bool mayOverlap(std::size_t index, const LocalDateTime& from, const LocalDateTime& to);
     std::vector<Occurrence> expand(const LocalDateTime& from, const LocalDateTime& to);
     const std::vector<Occurrence>& keep(const LocalDateTime& from, const LocalDateTime& to,
                                         std::vector<Occurrence> occurrences);

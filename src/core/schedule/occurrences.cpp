@@ -14,12 +14,6 @@ namespace {
 using scheduleTime::addMinutes;
 using scheduleTime::wallMinutes;
 
-bool overlaps(const AppointmentFields& fields, const LocalDateTime& from, const LocalDateTime& to) {
-    if (fields.start == fields.end)
-        return !(fields.start < from) && fields.start < to;
-    return fields.start < to && from < fields.end;
-}
-
 bool contains(const std::vector<LocalDateTime>& moments, const LocalDateTime& moment) {
     return std::find(moments.begin(), moments.end(), moment) != moments.end();
 }
@@ -58,18 +52,6 @@ Occurrence occurrenceOf(const Appointment& appointment, const LocalDateTime& sta
     return occurrence;
 }
 
-// Whether the occurrence at this start overlaps the range, on the user's clock: asked
-// before the occurrence is made, which copies the appointment's texts.
-bool startOverlaps(const Appointment& appointment, const LocalDateTime& start, std::int64_t length,
-                   const LocalDateTime& from, const LocalDateTime& to) {
-    AppointmentFields times;
-    times.allDay = appointment.allDay;
-    times.start = start;
-    times.end = addMinutes(start, length);
-    showLocally(appointment, times);
-    return overlaps(times, from, to);
-}
-
 Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurrence& moved) {
     Occurrence occurrence;
     occurrence.key = {appointment.uid, moved.originalStart};
@@ -80,14 +62,35 @@ Occurrence movedOccurrenceOf(const Appointment& appointment, const MovedOccurren
     return occurrence;
 }
 
-} // namespace
+// An occurrence's times on the user's clock, worked out before the occurrence is made,
+// which copies the appointment's texts.
+OccurrenceTimes timesOf(const Appointment& appointment, const LocalDateTime& start,
+                        const LocalDateTime& end, bool allDay) {
+    AppointmentFields times;
+    times.allDay = allDay;
+    times.start = start;
+    times.end = end;
+    showLocally(appointment, times);
+    return {times.start, times.end};
+}
 
-void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
-                       const LocalDateTime& to, std::vector<Occurrence>& out) {
+bool overlaps(const OccurrenceTimes& times, const LocalDateTime& from, const LocalDateTime& to) {
+    if (times.start == times.end)
+        return !(times.start < from) && times.start < to;
+    return times.start < to && from < times.end;
+}
+
+// Calls found(times, make) for every occurrence of the appointment that overlaps [from, to):
+// its times on the user's clock, and what makes the occurrence itself.
+template <typename Found>
+void visitOccurrences(const Appointment& appointment, const LocalDateTime& from,
+                      const LocalDateTime& to, Found&& found) {
     const std::int64_t length = wallMinutes(appointment.end) - wallMinutes(appointment.start);
     if (!appointment.recurs()) {
-        if (startOverlaps(appointment, appointment.start, length, from, to))
-            out.push_back(occurrenceOf(appointment, appointment.start, length));
+        const OccurrenceTimes times =
+            timesOf(appointment, appointment.start, appointment.end, appointment.allDay);
+        if (overlaps(times, from, to))
+            found(times, [&] { return occurrenceOf(appointment, appointment.start, length); });
         return;
     }
     // The rule runs on the series' own clock: the user's range, read on that clock, with a
@@ -106,16 +109,33 @@ void appendOccurrences(const Appointment& appointment, const LocalDateTime& from
          expandRule(appointment.rule, appointment.start, appointment.allDay, earliest, zoneTo)) {
         if (contains(appointment.deletedOccurrences, start) || movedAt(appointment, start))
             continue;
-        if (startOverlaps(appointment, start, length, from, to))
-            out.push_back(occurrenceOf(appointment, start, length));
+        const OccurrenceTimes times =
+            timesOf(appointment, start, addMinutes(start, length), appointment.allDay);
+        if (overlaps(times, from, to))
+            found(times, [&] { return occurrenceOf(appointment, start, length); });
     }
     for (const MovedOccurrence& moved : appointment.movedOccurrences) {
         if (contains(appointment.deletedOccurrences, moved.originalStart))
             continue;
-        Occurrence occurrence = movedOccurrenceOf(appointment, moved);
-        if (overlaps(occurrence.fields, from, to))
-            out.push_back(std::move(occurrence));
+        const OccurrenceTimes times =
+            timesOf(appointment, moved.fields.start, moved.fields.end, moved.fields.allDay);
+        if (overlaps(times, from, to))
+            found(times, [&] { return movedOccurrenceOf(appointment, moved); });
     }
+}
+
+} // namespace
+
+void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
+                       const LocalDateTime& to, std::vector<Occurrence>& out) {
+    visitOccurrences(appointment, from, to,
+                     [&](const OccurrenceTimes&, auto make) { out.push_back(make()); });
+}
+
+void appendOccurrenceTimes(const Appointment& appointment, const LocalDateTime& from,
+                           const LocalDateTime& to, std::vector<OccurrenceTimes>& out) {
+    visitOccurrences(appointment, from, to,
+                     [&](const OccurrenceTimes& times, auto) { out.push_back(times); });
 }
 
 void sortOccurrences(std::vector<Occurrence>& occurrences) {
@@ -143,10 +163,13 @@ std::vector<LocalDateTime> daysWithOccurrencesBetween(const std::vector<Appointm
                                                       const LocalDateTime& to) {
     const LocalDateTime first = scheduleTime::dayOf(from);
     const LocalDateTime next = scheduleTime::dayOf(to);
-    return daysOf(occurrencesBetween(appointments, first, next), first, next);
+    std::vector<OccurrenceTimes> times;
+    for (const Appointment& appointment : appointments)
+        appendOccurrenceTimes(appointment, first, next, times);
+    return daysOf(times, first, next);
 }
 
-std::vector<LocalDateTime> daysOf(const std::vector<Occurrence>& occurrences,
+std::vector<LocalDateTime> daysOf(const std::vector<OccurrenceTimes>& occurrences,
                                   const LocalDateTime& from, const LocalDateTime& to) {
     // Days since 1970, rounded down for the years before it as well.
     auto dayNumber = [](const LocalDateTime& moment) {
@@ -158,14 +181,14 @@ std::vector<LocalDateTime> daysOf(const std::vector<Occurrence>& occurrences,
     const std::int64_t firstDay = dayNumber(first);
     const std::int64_t dayCount = std::max<std::int64_t>(0, dayNumber(next) - firstDay);
     std::vector<bool> marked(static_cast<std::size_t>(dayCount), false);
-    for (const Occurrence& occurrence : occurrences) {
-        const LocalDateTime start = std::max(occurrence.fields.start, first);
+    for (const OccurrenceTimes& occurrence : occurrences) {
+        const LocalDateTime start = std::max(occurrence.start, first);
         // The end is the first moment after the occurrence: one ending at midnight does not
         // mark the next day.
         const LocalDateTime last =
-            occurrence.fields.end == occurrence.fields.start
-                ? occurrence.fields.start
-                : std::min(addMinutes(occurrence.fields.end, -1), addMinutes(next, -1));
+            occurrence.end == occurrence.start
+                ? occurrence.start
+                : std::min(addMinutes(occurrence.end, -1), addMinutes(next, -1));
         for (std::int64_t day = dayNumber(start) - firstDay, lastDay = dayNumber(last) - firstDay;
              day <= lastDay && day < dayCount; ++day)
             if (day >= 0)

@@ -19,12 +19,21 @@ std::vector<Occurrence> occurrencesBetween(const std::vector<Appointment>& appoi
 // occurrencesBetween gathers from each appointment before sortOccurrences.
 void appendOccurrences(const Appointment& appointment, const LocalDateTime& from,
                        const LocalDateTime& to, std::vector<Occurrence>& out);
+// An occurrence's start and end on the user's clock, without its texts.
+struct OccurrenceTimes {
+    LocalDateTime start;
+    LocalDateTime end;
+};
+// The times of the occurrences appendOccurrences would give, in no order: for what needs
+// only where they lie (the days with occurrences).
+void appendOccurrenceTimes(const Appointment& appointment, const LocalDateTime& from,
+                           const LocalDateTime& to, std::vector<OccurrenceTimes>& out);
 // By start, then by series: the order occurrencesBetween gives.
 void sortOccurrences(std::vector<Occurrence>& occurrences);
 
 // The midnights of the days from `from`'s day up to `to`'s day (not included) on which any
 // of these occurrences lies, in order; an occurrence over several days marks each of them.
-std::vector<LocalDateTime> daysOf(const std::vector<Occurrence>& occurrences,
+std::vector<LocalDateTime> daysOf(const std::vector<OccurrenceTimes>& occurrences,
                                   const LocalDateTime& from, const LocalDateTime& to);
 
 // The days (1..31) of the month on which any occurrence lies, in order; an appointment over

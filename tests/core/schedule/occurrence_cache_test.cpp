@@ -119,9 +119,6 @@ TEST_F(OccurrenceCacheTest, ExpandsARangeOnceWhileTheStoreIsUnchanged) {
     EXPECT_GT(withDays, expanded);
     cache.daysBetween(at(2026, 2, 23), at(2026, 4, 6));
     EXPECT_EQ(cache.between(monday, nextMonday), first);
-    // The next week lies within the calendars' weeks.
-    EXPECT_EQ(cache.between(nextMonday, at(2026, 3, 16)),
-              occurrencesBetween(store.appointments(), nextMonday, at(2026, 3, 16)));
     EXPECT_EQ(cache.seriesExpanded(), withDays);
 }
 
