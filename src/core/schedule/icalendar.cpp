@@ -1219,13 +1219,20 @@ Component patchedSource(const Appointment& appointment, const icaltimetype& now,
 
     // What goes out must read back as the appointment; when a patch cannot say it, the
     // appointment goes out afresh.
+    // It is read from its text, as the receiver reads it.
+    if (parsed.root.get() != calendar)
+        return nullptr;
+    CalendarText sent = parseText(textOfComponent(calendar));
+    if (sent.calendars.size() != 1)
+        return nullptr;
     std::vector<std::string> again;
     std::vector<std::string> againNotes;
     int againPosition = 0;
-    const auto reread = CalendarReader(calendar, again, againNotes, againPosition).read();
+    const auto reread =
+        CalendarReader(sent.calendars.front(), again, againNotes, againPosition).read();
     if (!again.empty() || reread.size() != 1 || withoutSource(reread.front().appointment) != wanted)
         return nullptr;
-    return parsed.root.get() == calendar ? std::move(parsed.root) : nullptr;
+    return std::move(parsed.root);
 }
 
 } // namespace
