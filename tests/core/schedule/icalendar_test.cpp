@@ -575,6 +575,20 @@ TEST_F(ICalendarImport, AnEditedEventGoesOutWithOnlyWhatWasEditedChanged) {
          },
          {"series DTSTART", "series DTEND", "series SEQUENCE", "series DTSTAMP",
           "series LAST-MODIFIED"}},
+        // The first alarm is the reminder; the e-mail alarm after it stays as it was.
+        {"reminder of an invitation",
+         "schedule/invitation.ics",
+         [](AppointmentStore& store, Appointment a) {
+             a.reminderMinutes = 30;
+             store.change(a);
+         },
+         {"series VALARM1 TRIGGER", "series DTSTAMP", "series LAST-MODIFIED"}},
+        {"one occurrence of a zoned series deleted",
+         "schedule/zoned_weekly_series.ics",
+         [](AppointmentStore& store, const Appointment& a) {
+             store.deleteOccurrence(a.uid, at(2024, 4, 1, 9));
+         },
+         {"series EXDATE", "series SEQUENCE", "series DTSTAMP", "series LAST-MODIFIED"}},
         {"subject of a zoned series",
          "schedule/zoned_weekly_series.ics",
          [](AppointmentStore& store, Appointment a) {
