@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <libical/ical.h>
 #include <limits>
@@ -526,6 +527,102 @@ steppedStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool a
     return starts;
 }
 
+// The starts of a monthly rule on days of the month, or of a yearly one on days of months,
+// each asked or the start's, counted out on the calendar; a month that lacks a day asked
+// for passes it over (RFC 5545). Nothing for any other rule.
+std::optional<std::vector<LocalDateTime>>
+monthDayStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool allDay,
+               const LocalDateTime& from, const LocalDateTime& to, std::size_t limit) {
+    const bool yearly = rule.freq == ICAL_YEARLY_RECURRENCE;
+    if (rule.rscale != nullptr || (rule.freq != ICAL_MONTHLY_RECURRENCE && !yearly) ||
+        rule.interval < 1 || !none(rule.by_second) || !none(rule.by_minute) ||
+        !none(rule.by_hour) || !none(rule.by_day) || !none(rule.by_year_day) ||
+        !none(rule.by_week_no) || !none(rule.by_set_pos) || (!yearly && !none(rule.by_month)))
+        return std::nullopt;
+    std::optional<LocalDateTime> until;
+    if (!icaltime_is_null_time(rule.until)) {
+        if ((rule.until.is_date != 0) != allDay || icaltime_is_utc(rule.until))
+            return std::nullopt;
+        until = localTime(rule.until);
+    }
+    std::vector<int> days;
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX;
+         ++i)
+        days.push_back(rule.by_month_day[i]);
+    if (days.empty())
+        days.push_back(start.day);
+    std::vector<int> months;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        if (icalrecurrencetype_month_is_leap(rule.by_month[i]))
+            return std::nullopt;
+        months.push_back(icalrecurrencetype_month_month(rule.by_month[i]));
+    }
+    if (months.empty())
+        months.push_back(start.month);
+    std::sort(months.begin(), months.end());
+
+    const int hour = allDay ? 0 : start.hour;
+    const int minute = allDay ? 0 : start.minute;
+    // The days of one month the rule gives, in order.
+    const auto daysOfMonth = [&](int year, int month) {
+        const int length = static_cast<int>(static_cast<unsigned>(std::chrono::year_month_day_last{
+            std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+            std::chrono::last}
+                                                                      .day()));
+        std::vector<int> found;
+        for (int day : days) {
+            const int resolved = day > 0 ? day : length + 1 + day;
+            if (resolved >= 1 && resolved <= length)
+                found.push_back(resolved);
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+
+    const std::int64_t count =
+        rule.count > 0 ? rule.count : std::numeric_limits<std::int64_t>::max();
+    std::vector<LocalDateTime> starts;
+    const auto take = [&](const LocalDateTime& moment) {
+        if (!(moment < to) || (until && *until < moment))
+            return false;
+        if (!(moment < from))
+            starts.push_back(moment);
+        return starts.size() < limit;
+    };
+    const auto startDays = daysOfMonth(start.year, start.month);
+    const bool startOn =
+        (!yearly || std::binary_search(months.begin(), months.end(), start.month)) &&
+        std::binary_search(startDays.begin(), startDays.end(), start.day);
+    std::int64_t made = 0;
+    if (!startOn) {
+        made = 1;
+        if (!take(start))
+            return starts;
+    }
+    for (std::int64_t period = 0; made < count; ++period) {
+        const std::int64_t first = std::int64_t(start.year) * 12 + (yearly ? 0 : start.month - 1) +
+                                   period * rule.interval * (yearly ? 12 : 1);
+        const int year = static_cast<int>(first / 12);
+        if (year > 9999 || !(LocalDateTime{year, int(first % 12) + 1, 1, 0, 0, 0} < to) ||
+            (until && *until < LocalDateTime{year, int(first % 12) + 1, 1, 0, 0, 0}))
+            break;
+        for (int month : yearly ? months : std::vector<int>{int(first % 12) + 1}) {
+            for (int day : daysOfMonth(year, month)) {
+                const LocalDateTime moment{year, month, day, hour, minute, 0};
+                if (moment < start)
+                    continue;
+                if (made >= count)
+                    return starts;
+                ++made;
+                if (!take(moment))
+                    return starts;
+            }
+        }
+    }
+    return starts;
+}
+
 } // namespace
 
 void checkRule(std::string_view text, const LocalDateTime& start, bool allDay) {
@@ -568,6 +665,8 @@ std::vector<LocalDateTime> expandRule(std::string_view text, const LocalDateTime
         rule.count = std::min(rule.count, mostOccurrences);
     if (auto stepped = steppedStarts(rule, start, allDay, from, to, limit))
         return std::move(*stepped);
+    if (auto monthly = monthDayStarts(rule, start, allDay, from, to, limit))
+        return std::move(*monthly);
     // The iterator starts at the first start the rule gives: the series' own start when the
     // rule gives it, else a later one, and then the start is an occurrence besides (RFC
     // 5545). COUNT counts the whole series, the series' start included.

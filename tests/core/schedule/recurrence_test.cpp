@@ -278,6 +278,41 @@ TEST(RuleExpansion, SteppedDailyAndWeeklyRulesGiveWhatLibicalGives) {
     }
 }
 
+// Monthly and yearly rules on days of the month are counted out on the calendar; a filter
+// that changes nothing sends the same rule through libical, which must agree.
+TEST(RuleExpansion, MonthlyAndYearlyOnDaysOfTheMonthGiveWhatLibicalGives) {
+    struct Series {
+        const char* rule;
+        LocalDateTime start;
+        const char* filter;
+    };
+    const char* everyMonth = ";BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12";
+    const std::vector<Series> series = {
+        {"FREQ=MONTHLY", at(2023, 1, 31, 9), everyMonth},
+        {"FREQ=MONTHLY;BYMONTHDAY=15", at(2023, 1, 20, 14, 30), everyMonth},
+        {"FREQ=MONTHLY;INTERVAL=5;BYMONTHDAY=31,1,-1;COUNT=20", at(2023, 1, 3, 8), everyMonth},
+        {"FREQ=MONTHLY;BYMONTHDAY=-3,29;UNTIL=20250101T000000", at(2023, 1, 2, 18), everyMonth},
+        {"FREQ=YEARLY", at(2024, 2, 29, 9), ";BYHOUR=9"},
+        {"FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=1", at(2023, 1, 2, 8), ";BYHOUR=8"},
+        {"FREQ=YEARLY;INTERVAL=2;BYMONTH=2,11;BYMONTHDAY=-1,30;COUNT=9", at(2023, 5, 1, 7),
+         ";BYHOUR=7"},
+    };
+    for (const Series& s : series) {
+        const std::string viaLibical = std::string(s.rule) + s.filter;
+        for (const LocalDateTime from : {at(2022, 1, 1), at(2024, 3, 1), at(2027, 6, 15)}) {
+            const auto mine = expandRule(s.rule, s.start, false, from, at(2036, 1, 1));
+            EXPECT_EQ(mine, expandRule(viaLibical, s.start, false, from, at(2036, 1, 1)))
+                << s.rule << " from " << scheduleTime::formatMinute(from);
+            if (from == at(2022, 1, 1))
+                EXPECT_GE(mine.size(), 3u) << s.rule; // leap days: 2024, 2028, 2032
+        }
+    }
+    // All day: the 31st of the months that have one.
+    EXPECT_EQ(expandRule("FREQ=MONTHLY;BYMONTHDAY=31", at(2024, 1, 31), true, at(2024, 2, 1),
+                         at(2024, 9, 1)),
+              (std::vector{at(2024, 3, 31), at(2024, 5, 31), at(2024, 7, 31), at(2024, 8, 31)}));
+}
+
 TEST(RuleExpansion, StopsAtTheLimit) {
     EXPECT_EQ(expandRule("FREQ=DAILY", at(2024, 1, 1, 9), false, at(2024, 1, 1), at(2025, 1, 1), 2),
               (std::vector{at(2024, 1, 1, 9), at(2024, 1, 2, 9)}));
