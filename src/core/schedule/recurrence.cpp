@@ -539,6 +539,10 @@ monthDayStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool 
         !none(rule.by_hour) || !none(rule.by_day) || !none(rule.by_year_day) ||
         !none(rule.by_week_no) || !none(rule.by_set_pos) || (!yearly && !none(rule.by_month)))
         return std::nullopt;
+    // A yearly rule naming months without days, or days without months, is read in more
+    // than one way; libical's reading stands.
+    if (yearly && none(rule.by_month) != none(rule.by_month_day))
+        return std::nullopt;
     std::optional<LocalDateTime> until;
     if (!icaltime_is_null_time(rule.until)) {
         if ((rule.until.is_date != 0) != allDay || icaltime_is_utc(rule.until))
