@@ -390,7 +390,12 @@ std::string textOf(const char* text) {
             continue;
         kept += *at;
     }
-    return kept;
+    // libical drops the spaces around a value as it reads it; what is left of one whose
+    // ends were control characters is read the same way, so it reads back as itself.
+    const auto first = kept.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return kept.substr(first, kept.find_last_not_of(" \t") - first + 1);
 }
 
 std::optional<ShowTimeAs> busyStatus(std::string_view text) {
