@@ -56,6 +56,10 @@ icaltimezone* definedZone(std::string_view definition) {
         }
     }
     icaltimezone* result = zone.get();
+    // A calendar defines a handful of zones; a file crafted with thousands must not keep
+    // them all. No zone is used outside the guard, so none is in use while they go.
+    if (zones.size() >= 64)
+        zones.clear();
     zones.emplace(text, std::move(zone));
     return result;
 }
