@@ -6,6 +6,7 @@
 #include "core/schedule/ical_time.h"
 #include "core/schedule/schedule_time.h"
 #include "core/schedule/time_zones.h"
+#include "core/text/code_page.h"
 #include "core/text/file_io.h"
 
 #include <algorithm>
@@ -1243,12 +1244,23 @@ Component patchedSource(const Appointment& appointment, const icaltimetype& now,
 } // namespace
 
 ParsedCalendar readICalendar(std::string_view text) {
+    ParsedCalendar result;
+    // iCalendar is UTF-8, but older programs wrote their own code page. Bytes kept as they
+    // came would be shown as garbage and go out again as text no receiver can read; the
+    // code page such files were mostly written in reads every byte.
+    std::string decoded;
+    if (!isWellFormedUtf8(text)) {
+        // Every byte decodes: the five it leaves undefined become their control codes.
+        decoded = CodePage("windows-1252").decode(text);
+        text = decoded;
+        result.notes.push_back("The file is not UTF-8, as iCalendar must be; its text was read "
+                               "as Windows-1252 (Western European)");
+    }
     CalendarText parsed = parseText(text);
     if (!parsed.root)
         throw Error("It is not an iCalendar file");
     if (parsed.calendars.empty())
         throw Error("It is not an iCalendar file: it has no VCALENDAR");
-    ParsedCalendar result;
     int position = 0;
     for (icalcomponent* calendar : parsed.calendars) {
         CalendarReader reader(calendar, result.refused, result.notes, position);

@@ -380,6 +380,38 @@ TEST_F(ICalendarImport, ImportsWhatCanBeReadAndNamesEveryEventRefused) {
     EXPECT_EQ(stored.at("good@example.com").subject, "Review");
 }
 
+TEST(ICalendarText, AFileInAnOlderProgramsCodePageIsReadAsSuchAndSaysSo) {
+    struct Case {
+        const char* bytes;
+        const char* subject;
+        const char* codePage;
+    };
+    for (const Case& c : {Case{"Caf\xe9 \x80 \xfc"
+                               "ber",
+                               "Café € über", "Windows-1252"},
+                          // A byte Windows-1252 leaves undefined is kept as its control code.
+                          Case{"Stra\xdf"
+                               "e \x81",
+                               "Straße \u0081", "Windows-1252"}}) {
+        const std::string text = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
+                                             "UID:old\r\nDTSTART:20261215T100000Z\r\nSUMMARY:") +
+                                 c.bytes + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const ParsedCalendar read = readICalendar(text);
+        ASSERT_EQ(read.appointments.size(), 1u) << c.codePage;
+        EXPECT_EQ(read.appointments[0].subject, c.subject);
+        ASSERT_EQ(read.notes.size(), 1u);
+        EXPECT_THAT(read.notes[0], HasSubstr(c.codePage));
+        EXPECT_TRUE(read.refused.empty());
+    }
+    // Well-formed UTF-8 is taken as it is, without a word.
+    const ParsedCalendar utf8 = readICalendar(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:new\r\n"
+        "DTSTART:20261215T100000Z\r\nSUMMARY:Café 🗽\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(utf8.appointments.size(), 1u);
+    EXPECT_EQ(utf8.appointments[0].subject, "Café 🗽");
+    EXPECT_TRUE(utf8.notes.empty());
+}
+
 // ---- Export with zones ----
 
 std::vector<Appointment> zoned() {
