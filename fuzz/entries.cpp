@@ -392,6 +392,8 @@ int icalendar(const std::uint8_t* data, std::size_t size) {
 // Whatever a server answers, the parse ends or reports, and an href it names is either
 // refused or resolved to a URL that reads back as itself, with one canonical spelling.
 int multistatus(const std::uint8_t* data, std::size_t size) {
+    // The same bytes as a refusal's body: what the tooltip would quote never throws.
+    davErrorText(bytesOf(data, size));
     Multistatus parsed;
     try {
         parsed = parseMultistatus(bytesOf(data, size));
