@@ -20,6 +20,8 @@ using testing::appointment;
 using testing::at;
 using testing::FakeCalDavServer;
 using ::testing::HasSubstr;
+using testing::shown;
+using testing::sortedByUid;
 using testing::TempFolder;
 
 constexpr const char* calendarUrl = "https://dav.example/home/cal/";
@@ -27,21 +29,6 @@ const LocalDateTime now{2024, 3, 1, 8, 0, 0};
 
 std::string icsOf(const Appointment& a) {
     return formatICalendar({a}, now);
-}
-
-// What the user sees of it: the event text it was read from or sent as (which another
-// program may have written differently) is left out.
-Appointment shown(Appointment appointment) {
-    appointment.source.clear();
-    return appointment;
-}
-
-std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
-    for (Appointment& appointment : list)
-        appointment.source.clear();
-    std::sort(list.begin(), list.end(),
-              [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
-    return list;
 }
 
 // Every event on the server, as this program reads them.

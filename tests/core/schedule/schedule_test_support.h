@@ -3,12 +3,15 @@
 
 #include "core/schedule/appointment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
@@ -48,6 +51,22 @@ inline void PrintTo(const Appointment& a, std::ostream* out) {
 } // namespace kelvaro
 
 namespace kelvaro::testing {
+
+// What the user sees of an appointment: the event text it was read from or sent as (which
+// a server or another program may have written differently) is left out.
+inline Appointment shown(Appointment appointment) {
+    appointment.source.clear();
+    return appointment;
+}
+
+// The appointments as shown, in the order of their UIDs.
+inline std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
+    for (Appointment& appointment : list)
+        appointment = shown(std::move(appointment));
+    std::sort(list.begin(), list.end(),
+              [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
+    return list;
+}
 
 inline LocalDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return LocalDateTime{y, mo, d, h, mi, 0};

@@ -19,24 +19,11 @@ namespace {
 
 using testing::appointment;
 using testing::at;
+using testing::shown;
+using testing::sortedByUid;
 using testing::TempFolder;
 
 const LocalDateTime now{2024, 3, 1, 8, 0, 0};
-
-// What the user sees of it: the event text it was read from or sent as (which the server
-// may have written differently) is left out.
-Appointment shown(Appointment appointment) {
-    appointment.source.clear();
-    return appointment;
-}
-
-std::vector<Appointment> sortedByUid(std::vector<Appointment> list) {
-    for (Appointment& appointment : list)
-        appointment.source.clear();
-    std::sort(list.begin(), list.end(),
-              [](const Appointment& a, const Appointment& b) { return a.uid < b.uid; });
-    return list;
-}
 
 // A real calendar server the test starts in its own folder.
 class RealServer {
