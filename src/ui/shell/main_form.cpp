@@ -33,8 +33,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -121,6 +123,16 @@ MainForm::~MainForm() {
         releaseDesktop();
         tray_->hide();
     }
+    // The pages, watches and timers read the workspace, which as a member goes before
+    // QWidget's destructor would delete them (and hide the pages, which stores their typed
+    // edits): they go first, while what they read is still there.
+    QList<QPointer<QObject>> children;
+    for (QObject* child : this->children()) {
+        if (!qobject_cast<QLayout*>(child))
+            children << child;
+    }
+    for (const QPointer<QObject>& child : children)
+        delete child.data();
 }
 
 // The appointment reminders run from the start; the schedule page is built when a reminder's
