@@ -5,7 +5,7 @@
 #include "core/caldav/multistatus.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_list.h"
 #include "core/jobs/job_number.h"
 #include "core/jobs/job_tree.h"

@@ -16,7 +16,7 @@
 #include "ui/jobs/job_list_model.h"
 #include "ui/jobs/job_list_page.h"
 #include "ui/jobs/job_list_view.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QEvent>

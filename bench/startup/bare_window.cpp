@@ -5,8 +5,8 @@
 // - with "--text", the same window showing one titled box with one line of text, in the
 //   window's face and the style Kelvaro uses. That is the least any window showing text pays:
 //   the font configuration read, the face matched and opened, the text shaped and drawn.
-#include "ui/shell/lean_style.h"
-#include "ui/shell/startup_probe.h"
+#include "ui/startup/lean_style.h"
+#include "ui/startup/startup_probe.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -11,7 +11,7 @@
 // code_page_judgement [file...]: UTF-8 text files; the shipped sayings when none is given.
 // Not a timing: the counts are the result, and they are the same at every run.
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"

@@ -11,7 +11,7 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_commit.h"
 #include "core/jobs/jobs_document.h"
 #include "core/places/places_document.h"

@@ -27,7 +27,7 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
 #include "core/jobs/jobs_document.h"

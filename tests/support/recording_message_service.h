@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 #include "core/caldav/caldav_client.h"
 
 #include "core/caldav/multistatus.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "core/caldav/calendar_sync.h"
 
 #include "core/caldav/caldav_client.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/icalendar.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "core/caldav/http_transport.h"
 #include "core/schedule/appointment_store.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <chrono>
 #include <cstddef>

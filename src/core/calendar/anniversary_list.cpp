@@ -2,7 +2,7 @@
 #include "core/calendar/anniversary_list.h"
 
 #include "core/calendar/extract_word.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/text/encodable.h"
 #include "core/text/line_file.h"
 #include "core/text/strings.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calendar/diary_book.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/text/encodable.h"
 #include "core/text/file_io.h"
 #include "core/text/line_file.h"

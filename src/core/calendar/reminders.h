@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/calendar/anu_list_data.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/job_commit.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/jobs_document.h"
 #include "core/text/commit_journal.h"
 #include "core/text/file_io.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/jobs/job_commit.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/text/code_page.h"
 
 #include <filesystem>

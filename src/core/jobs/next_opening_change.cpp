@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/next_opening_change.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/places/here_places.h"
 #include "core/places/place_index.h"
 

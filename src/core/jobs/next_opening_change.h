@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/places/xml_tovin_places.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <optional>
 #include <string_view>

@@ -3,7 +3,7 @@
 
 #include "core/places/xml_place.h"
 #include "core/places/xml_tovin_places.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/review/day_review.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <chrono>
 #include <filesystem>

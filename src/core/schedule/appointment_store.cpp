@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/appointment_store.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/appointment_check.h"
 #include "core/schedule/recurrence.h"
 #include "core/schedule/schedule_database.h"

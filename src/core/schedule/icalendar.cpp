@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/icalendar.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/appointment_check.h"
 #include "core/schedule/ical_time.h"
 #include "core/schedule/schedule_time.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/occurrence_cache.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/occurrences.h"
 #include "core/schedule/recurrence.h"

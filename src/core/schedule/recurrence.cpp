@@ -3,7 +3,7 @@
 
 #include "core/calendar/conversion_error.h"
 #include "core/calendar/lunar_calendar.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/ical_time.h"
 #include "core/schedule/rule_steps.h"
 #include "core/schedule/schedule_time.h"

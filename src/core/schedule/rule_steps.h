@@ -5,7 +5,7 @@
 // libical takes microseconds a step through ICU's calendar. Each gives nothing for a rule it
 // does not cover, which is then left to libical; tests compare the two readings.
 
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <cstddef>
 #include <libical/ical.h>

@@ -2,7 +2,7 @@
 #include "core/schedule/rule_words.h"
 
 #include "core/calendar/day_notes.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/recurrence.h"
 
 #include <algorithm>

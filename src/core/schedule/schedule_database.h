@@ -4,7 +4,7 @@
 // Internal to the appointments store: its SQLite connection, statements and transactions.
 // Only the store's own source files include it, so no other code sees SQLite.
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <cstdint>
 #include <filesystem>

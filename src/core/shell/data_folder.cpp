@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/data_folder.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/shell/data_paths.h"
 
 #include <cerrno>

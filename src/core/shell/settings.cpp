@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/settings.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/shell/error_text.h"
 #include "core/text/code_page.h"
 

@@ -2,7 +2,7 @@
 #include "core/shell/workspace.h"
 
 #include "core/calendar/reminders.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/load_job_tree.h"
 #include "core/jobs/next_opening_change.h"
 #include "core/review/sayings.h"

@@ -17,7 +17,7 @@
 #include "core/review/day_review.h"
 #include "core/review/recent_weeks.h"
 #include "core/schedule/appointment_store.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/shell/data_folder.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/xml/xml_document.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/xml/xml_detached.h"

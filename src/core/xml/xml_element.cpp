@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/xml/xml_element.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/xml/xml_detached.h"
 
 #include <charconv>

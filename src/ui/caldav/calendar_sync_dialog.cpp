@@ -2,7 +2,7 @@
 #include "ui/caldav/calendar_sync_dialog.h"
 
 #include "core/caldav/caldav_client.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

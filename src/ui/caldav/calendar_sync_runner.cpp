@@ -2,7 +2,7 @@
 #include "ui/caldav/calendar_sync_runner.h"
 
 #include "core/caldav/calendar_sync.h"
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/text/strings.h"
 #include "ui/calendar/anniversary_model.h"
 #include "ui/lists/row_list_view.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 #include "ui/calendar/diary_page.h"
 
 #include "core/calendar/day_notes.h"
-#include "core/error.h"
-#include "core/shell/clock.h"
+#include "core/base/error.h"
+#include "core/base/clock.h"
 #include "core/shell/workspace.h"
 #include "ui/calendar/month_calendar.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QFont>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 #include "ui/calendar/lunar_today_label.h"
 
 #include "core/calendar/reminders.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <QDate>
 #include <QFont>

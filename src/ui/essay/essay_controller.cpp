@@ -6,7 +6,7 @@
 #include "desk/desktop_lookup.h"
 #include "ui/essay/essay_conversions.h"
 #include "ui/essay/essay_font_dialog.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QAbstractButton>
 #include <QAction>

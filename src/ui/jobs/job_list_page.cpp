@@ -4,8 +4,8 @@
 #include "core/shell/workspace.h"
 #include "ui/jobs/job_list_model.h"
 #include "ui/jobs/job_list_view.h"
-#include "ui/shell/message_service.h"
-#include "ui/shell/refresh_after.h"
+#include "ui/base/message_service.h"
+#include "ui/base/refresh_after.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -4,12 +4,12 @@
 #include "core/jobs/job_number.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/shell/workspace.h"
 #include "ui/jobs/job_tree_model.h"
 #include "ui/jobs/job_tree_view.h"
-#include "ui/shell/message_service.h"
-#include "ui/shell/refresh_after.h"
+#include "ui/base/message_service.h"
+#include "ui/base/refresh_after.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
 #include "core/places/startup_place.h"
-#include "core/shell/clock.h"
-#include "ui/shell/message_service.h"
+#include "core/base/clock.h"
+#include "ui/base/message_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/places/places_list.h"
 #include "ui/lists/text_preview.h"
 #include "ui/places/clamping_spin_box.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QHeaderView>

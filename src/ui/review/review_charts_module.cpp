@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/review_charts_module.h"
 
-#include "ui/shell/module_file.h"
+#include "ui/base/module_file.h"
 
 namespace kelvaro {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/review_page.h"
 
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/shell/workspace.h"
 
 #include <QDate>

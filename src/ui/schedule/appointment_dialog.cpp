@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/appointment_dialog.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/appointment_check.h"
 #include "core/schedule/rule_words.h"
 #include "core/schedule/schedule_time.h"
 #include "ui/schedule/appointment_labels.h"
 #include "ui/schedule/local_time.h"
 #include "ui/schedule/recurrence_dialog.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

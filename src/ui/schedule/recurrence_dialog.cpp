@@ -2,9 +2,9 @@
 #include "ui/schedule/recurrence_dialog.h"
 
 #include "core/calendar/lunar_calendar.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "ui/schedule/local_time.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

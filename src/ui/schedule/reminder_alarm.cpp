@@ -3,7 +3,7 @@
 
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/schedule_time.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 
 #include <QTimer>
 #include <algorithm>

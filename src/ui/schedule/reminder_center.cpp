@@ -5,7 +5,7 @@
 #include "ui/schedule/desktop_notification.h"
 #include "ui/schedule/reminder_alarm.h"
 #include "ui/schedule/reminder_window.h"
-#include "ui/shell/settings_store.h"
+#include "ui/base/settings_store.h"
 
 #include <QDBusConnection>
 #include <QWidget>

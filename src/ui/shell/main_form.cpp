@@ -2,8 +2,8 @@
 #include "ui/shell/main_form.h"
 
 #include "core/calendar/lunar_calendar.h"
-#include "core/error.h"
-#include "core/shell/clock.h"
+#include "core/base/error.h"
+#include "core/base/clock.h"
 #include "core/shell/data_paths.h"
 #include "core/shell/error_text.h"
 #include "core/text/file_io.h"
@@ -20,12 +20,12 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/shell/appointment_file_watch.h"
-#include "ui/shell/first_frame.h"
+#include "ui/schedule/appointment_file_watch.h"
+#include "ui/startup/first_frame.h"
 #include "ui/shell/icons/drawn_icon.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/shell/nav_bar.h"
-#include "ui/shell/refresh_after.h"
+#include "ui/base/refresh_after.h"
 #include "ui/trivia/trivia_page.h"
 
 #include <QAction>

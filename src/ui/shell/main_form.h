@@ -6,7 +6,7 @@
 #include "ui/network/network_parts.h"
 #include "ui/review/review_charts.h"
 #include "ui/shell/about_dialog.h"
-#include "ui/shell/settings_store.h"
+#include "ui/base/settings_store.h"
 
 #include <QMainWindow>
 #include <QMap>

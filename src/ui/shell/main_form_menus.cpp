@@ -5,9 +5,9 @@
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/shell/autostart.h"
+#include "ui/startup/autostart.h"
 #include "ui/shell/main_form.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QAction>
 #include <QApplication>

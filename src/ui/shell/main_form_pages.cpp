@@ -18,7 +18,7 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/trivia/trivia_page.h"
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/trivia/trivia_page.h"
 
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/shell/workspace.h"
 #include "core/text/encodable.h"
 #include "core/trivia/trivia_list.h"
 #include "ui/lists/row_list_view.h"
-#include "ui/shell/message_service.h"
-#include "ui/shell/refresh_after.h"
+#include "ui/base/message_service.h"
+#include "ui/base/refresh_after.h"
 #include "ui/trivia/trivia_model.h"
 
 #include <QGridLayout>

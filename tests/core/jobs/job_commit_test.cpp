@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_commit.h"
 #include "core/jobs/jobs_document.h"
 #include "jobs_test_files.h"

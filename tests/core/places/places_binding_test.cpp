@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
 #include "core/xml/xml_document.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/review/day_review.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

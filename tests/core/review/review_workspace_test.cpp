@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/shell/data_paths.h"
 #include "core/shell/workspace.h"
 #include "support/temp_folder.h"

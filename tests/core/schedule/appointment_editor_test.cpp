@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/schedule/appointment_editor.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/occurrences.h"

@@ -3,7 +3,7 @@
 // ticked and committed by Refresh, a trivia commit), then a start: every record stands in the
 // day log or the archive exactly once.
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_commit.h"
 #include "core/jobs/jobs_document.h"
 #include "core/text/commit_journal.h"

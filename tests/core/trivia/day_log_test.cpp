@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/trivia/day_log.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/error.h"
+#include "core/base/error.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
 #include "core/jobs/jobs_document.h"

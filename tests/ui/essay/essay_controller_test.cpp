@@ -4,7 +4,7 @@
 #include "support/recording_message_service.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/essay/essay_conversions.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "core/places/place_choice.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "ui/places/place_selector.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

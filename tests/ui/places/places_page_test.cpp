@@ -4,7 +4,7 @@
 #include "core/places/places_list.h"
 #include "support/recording_message_service.h"
 #include "ui/places/places_page.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QDropEvent>

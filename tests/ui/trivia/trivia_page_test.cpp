@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fixed_clock.h"
 #include "support/recording_message_service.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 #include "core/shell/workspace.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_model.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/unix_show_socket.h"
+#include "ui/startup/unix_show_socket.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

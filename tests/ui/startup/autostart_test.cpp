@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/main_form_harness.h"
-#include "core/error.h"
-#include "ui/shell/autostart.h"
+#include "core/base/error.h"
+#include "ui/startup/autostart.h"
 #include "ui/shell/main_form.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/single_instance.h"
+#include "ui/startup/single_instance.h"
 
 #include "core/shell/data_paths.h"
-#include "ui/shell/first_frame.h"
-#include "ui/shell/message_service.h"
-#include "ui/shell/unix_show_socket.h"
+#include "ui/startup/first_frame.h"
+#include "ui/base/message_service.h"
+#include "ui/startup/unix_show_socket.h"
 
 #include <QDir>
 #include <QFileInfo>

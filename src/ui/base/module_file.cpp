@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/module_file.h"
+#include "ui/base/module_file.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/recording_message_service.h"
-#include "ui/shell/single_instance.h"
+#include "ui/startup/single_instance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/font_setup.h"
+#include "ui/startup/font_setup.h"
 
 #include <QFontDatabase>
 #include <QImage>

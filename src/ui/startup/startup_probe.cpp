@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/startup_probe.h"
+#include "ui/startup/startup_probe.h"
 
-#include "ui/shell/first_frame.h"
+#include "ui/startup/first_frame.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -5,8 +5,8 @@
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/schedule/schedule_view.h"
-#include "ui/shell/appointment_file_watch.h"
-#include "ui/shell/calendar_command.h"
+#include "ui/schedule/appointment_file_watch.h"
+#include "ui/startup/calendar_command.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/session_guard.h"
+#include "ui/startup/session_guard.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/first_frame.h"
+#include "ui/startup/first_frame.h"
 
 #include <QEvent>
 #include <QPointer>

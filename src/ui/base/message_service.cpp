@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include "core/shell/error_text.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/appointment_file_watch.h"
+#include "ui/schedule/appointment_file_watch.h"
 
 #include "core/schedule/appointment_store.h"
-#include "ui/shell/message_service.h"
+#include "ui/base/message_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/lean_style.h"
+#include "ui/startup/lean_style.h"
 
 #include <QGroupBox>
 #include <QIconEngine>

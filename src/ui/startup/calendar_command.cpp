@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/shell/calendar_command.h"
+#include "ui/startup/calendar_command.h"
 
 #include "core/schedule/icalendar.h"
 #include "core/schedule/occurrences.h"
-#include "core/shell/clock.h"
+#include "core/base/clock.h"
 #include "core/shell/data_paths.h"
 #include "core/shell/workspace.h"
 #include "core/text/file_io.h"
-#include "ui/shell/print_mode.h"
+#include "ui/startup/print_mode.h"
 
 #include <QDate>
 #include <QDir>

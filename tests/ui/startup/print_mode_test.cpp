@@ -3,7 +3,7 @@
 #include "jobs/jobs_page_fixture.h"
 #include "support/main_form_harness.h"
 #include "ui/calendar/lunar_today_label.h"
-#include "ui/shell/print_mode.h"
+#include "ui/startup/print_mode.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
