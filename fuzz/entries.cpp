@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "entries.h"
 
+#include "core/base/error.h"
 #include "core/caldav/dav_url.h"
 #include "core/caldav/multistatus.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/base/error.h"
 #include "core/jobs/job_list.h"
 #include "core/jobs/job_number.h"
 #include "core/jobs/job_tree.h"

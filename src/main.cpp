@@ -2,18 +2,18 @@
 #include "core/shell/data_paths.h"
 #include "core/xml/xml_read_ahead.h"
 #include "desk/x11_desk_layer.h"
+#include "ui/base/message_service.h"
+#include "ui/base/system_clock.h"
 #include "ui/network/network_parts_module.h"
 #include "ui/review/review_charts_module.h"
+#include "ui/shell/main_form.h"
 #include "ui/startup/calendar_command.h"
 #include "ui/startup/font_setup.h"
 #include "ui/startup/lean_style.h"
-#include "ui/shell/main_form.h"
-#include "ui/base/message_service.h"
 #include "ui/startup/print_mode.h"
 #include "ui/startup/session_guard.h"
 #include "ui/startup/single_instance.h"
 #include "ui/startup/startup_probe.h"
-#include "ui/base/system_clock.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -13,10 +13,10 @@
 #include "core/shell/workspace.h"
 #include "jobs_data.h"
 #include "support/temp_folder.h"
+#include "ui/base/message_service.h"
 #include "ui/jobs/job_list_model.h"
 #include "ui/jobs/job_list_page.h"
 #include "ui/jobs/job_list_view.h"
-#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,13 +5,13 @@
 // again as it stands.
 // Wall time, as the user waits for the paint too.
 
-#include "core/schedule/appointment_store.h"
 #include "core/base/clock.h"
+#include "core/schedule/appointment_store.h"
 #include "schedule_data.h"
 #include "support/temp_folder.h"
+#include "ui/base/message_service.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/schedule/schedule_view.h"
-#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QImage>

@@ -9,9 +9,9 @@
 // The writes are counted and failed by this program's own write, pwrite, fsync and fdatasync,
 // which stand in front of the C library's for the data folder's files, SQLite's included.
 
+#include "core/base/error.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/base/error.h"
 #include "core/jobs/job_commit.h"
 #include "core/jobs/jobs_document.h"
 #include "core/places/places_document.h"

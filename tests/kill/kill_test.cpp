@@ -25,9 +25,9 @@
 //   kill_test <kills> [seed]          run, and print the figures
 //   kill_test drive <folder> [lose]   the driver (started by the run); "lose": with losses
 
+#include "core/base/error.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
-#include "core/base/error.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
 #include "core/jobs/jobs_document.h"

@@ -5,10 +5,10 @@
 #include "support/fixed_clock.h"
 #include "support/recording_desk_layer.h"
 #include "support/recording_message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/network/qt_network_parts.h"
 #include "ui/review/qt_review_charts.h"
 #include "ui/shell/main_form.h"
-#include "ui/base/message_service.h"
 
 #include <QDir>
 #include <QFile>

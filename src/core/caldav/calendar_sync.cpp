@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/caldav/calendar_sync.h"
 
-#include "core/caldav/caldav_client.h"
 #include "core/base/error.h"
+#include "core/caldav/caldav_client.h"
 #include "core/schedule/icalendar.h"
 
 #include <algorithm>

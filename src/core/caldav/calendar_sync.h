@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/clock.h"
 #include "core/caldav/http_transport.h"
 #include "core/schedule/appointment_store.h"
-#include "core/base/clock.h"
 
 #include <chrono>
 #include <cstddef>

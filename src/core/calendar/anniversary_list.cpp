@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calendar/anniversary_list.h"
 
-#include "core/calendar/extract_word.h"
 #include "core/base/error.h"
+#include "core/calendar/extract_word.h"
 #include "core/text/encodable.h"
 #include "core/text/line_file.h"
 #include "core/text/strings.h"

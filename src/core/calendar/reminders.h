@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/calendar/anu_list_data.h"
 #include "core/base/clock.h"
+#include "core/calendar/anu_list_data.h"
 
 #include <string>
 #include <string_view>

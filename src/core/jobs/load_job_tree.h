@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/jobs/job_commit.h"
 #include "core/base/clock.h"
+#include "core/jobs/job_commit.h"
 #include "core/text/code_page.h"
 
 #include <filesystem>

@@ -6,8 +6,8 @@
 #include "core/places/place_index.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace kelvaro {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/places/xml_tovin_places.h"
 #include "core/base/clock.h"
+#include "core/places/xml_tovin_places.h"
 
 #include <optional>
 #include <string_view>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/clock.h"
 #include "core/places/xml_place.h"
 #include "core/places/xml_tovin_places.h"
-#include "core/base/clock.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/review/day_review.h"
 #include "core/base/clock.h"
+#include "core/review/day_review.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/recurrence.h"
 
+#include "core/base/error.h"
 #include "core/calendar/conversion_error.h"
 #include "core/calendar/lunar_calendar.h"
-#include "core/base/error.h"
 #include "core/schedule/ical_time.h"
 #include "core/schedule/rule_steps.h"
 #include "core/schedule/schedule_time.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/rule_words.h"
 
-#include "core/calendar/day_notes.h"
 #include "core/base/error.h"
+#include "core/calendar/day_notes.h"
 #include "core/schedule/recurrence.h"
 
 #include <algorithm>

@@ -18,35 +18,63 @@ struct NamedColor {
     Color value;
 };
 
-constexpr Color sys(Color index) { return systemColorFlag | index; }
+constexpr Color sys(Color index) {
+    return systemColorFlag | index;
+}
 
 constexpr std::array<NamedColor, 52> namedColors{{
-    {"clBlack", 0x000000},        {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},        {"clOlive", 0x008080},
-    {"clNavy", 0x800000},         {"clPurple", 0x800080},
-    {"clTeal", 0x808000},         {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},       {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},         {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},         {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},         {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},   {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},        {"clMedGray", 0xA4A0A0},
-    {"clScrollBar", sys(0)},      {"clBackground", sys(1)},
-    {"clActiveCaption", sys(2)},  {"clInactiveCaption", sys(3)},
-    {"clMenu", sys(4)},           {"clWindow", sys(5)},
-    {"clWindowFrame", sys(6)},    {"clMenuText", sys(7)},
-    {"clWindowText", sys(8)},     {"clCaptionText", sys(9)},
-    {"clActiveBorder", sys(10)},  {"clInactiveBorder", sys(11)},
-    {"clAppWorkSpace", sys(12)},  {"clHighlight", sys(13)},
-    {"clHighlightText", sys(14)}, {"clBtnFace", sys(15)},
-    {"clBtnShadow", sys(16)},     {"clGrayText", sys(17)},
-    {"clBtnText", sys(18)},       {"clInactiveCaptionText", sys(19)},
-    {"clBtnHighlight", sys(20)},  {"cl3DDkShadow", sys(21)},
-    {"cl3DLight", sys(22)},       {"clInfoText", sys(23)},
-    {"clInfoBk", sys(24)},        {"clHotLight", sys(26)},
-    {"clGradientActiveCaption", sys(27)}, {"clGradientInactiveCaption", sys(28)},
-    {"clMenuHighlight", sys(29)}, {"clMenuBar", sys(30)},
-    {"clNone", 0x1FFFFFFF},       {"clDefault", 0x20000000},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clScrollBar", sys(0)},
+    {"clBackground", sys(1)},
+    {"clActiveCaption", sys(2)},
+    {"clInactiveCaption", sys(3)},
+    {"clMenu", sys(4)},
+    {"clWindow", sys(5)},
+    {"clWindowFrame", sys(6)},
+    {"clMenuText", sys(7)},
+    {"clWindowText", sys(8)},
+    {"clCaptionText", sys(9)},
+    {"clActiveBorder", sys(10)},
+    {"clInactiveBorder", sys(11)},
+    {"clAppWorkSpace", sys(12)},
+    {"clHighlight", sys(13)},
+    {"clHighlightText", sys(14)},
+    {"clBtnFace", sys(15)},
+    {"clBtnShadow", sys(16)},
+    {"clGrayText", sys(17)},
+    {"clBtnText", sys(18)},
+    {"clInactiveCaptionText", sys(19)},
+    {"clBtnHighlight", sys(20)},
+    {"cl3DDkShadow", sys(21)},
+    {"cl3DLight", sys(22)},
+    {"clInfoText", sys(23)},
+    {"clInfoBk", sys(24)},
+    {"clHotLight", sys(26)},
+    {"clGradientActiveCaption", sys(27)},
+    {"clGradientInactiveCaption", sys(28)},
+    {"clMenuHighlight", sys(29)},
+    {"clMenuBar", sys(30)},
+    {"clNone", 0x1FFFFFFF},
+    {"clDefault", 0x20000000},
 }};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -98,10 +126,10 @@ bool parseSettingInteger(std::string_view text, std::int64_t& value) {
     if (error != std::errc{} || end != text.data() + text.size())
         return false;
     // Hexadecimal covers the whole 32-bit pattern ($FF000000); decimal is a signed 32-bit value.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull
-                                           : static_cast<std::uint64_t>(
-                                                 std::numeric_limits<std::int32_t>::max()) +
-                                                 (negative ? 1 : 0);
+    const std::uint64_t limit =
+        base == 16 ? 0xFFFFFFFFull
+                   : static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) +
+                         (negative ? 1 : 0);
     if (magnitude > limit)
         return false;
     value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);

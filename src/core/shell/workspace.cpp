@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/shell/workspace.h"
 
-#include "core/calendar/reminders.h"
 #include "core/base/error.h"
+#include "core/calendar/reminders.h"
 #include "core/jobs/load_job_tree.h"
 #include "core/jobs/next_opening_change.h"
 #include "core/review/sayings.h"

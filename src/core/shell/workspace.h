@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/clock.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/diary_book.h"
 #include "core/essay/compose_essay.h"
@@ -17,7 +18,6 @@
 #include "core/review/day_review.h"
 #include "core/review/recent_weeks.h"
 #include "core/schedule/appointment_store.h"
-#include "core/base/clock.h"
 #include "core/shell/data_folder.h"
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"

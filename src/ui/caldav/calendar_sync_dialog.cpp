@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/caldav/calendar_sync_dialog.h"
 
-#include "core/caldav/caldav_client.h"
 #include "core/base/error.h"
+#include "core/caldav/caldav_client.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/caldav/calendar_sync_runner.h"
 
-#include "core/caldav/calendar_sync.h"
 #include "core/base/error.h"
+#include "core/caldav/calendar_sync.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "core/calendar/anniversary_list.h"
 #include "core/text/strings.h"
+#include "ui/base/message_service.h"
 #include "ui/calendar/anniversary_model.h"
 #include "ui/lists/row_list_view.h"
-#include "ui/base/message_service.h"
 
 #include <QComboBox>
 #include <QGridLayout>

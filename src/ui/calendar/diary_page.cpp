@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/calendar/diary_page.h"
 
-#include "core/calendar/day_notes.h"
-#include "core/base/error.h"
 #include "core/base/clock.h"
+#include "core/base/error.h"
+#include "core/calendar/day_notes.h"
 #include "core/shell/workspace.h"
-#include "ui/calendar/month_calendar.h"
 #include "ui/base/message_service.h"
+#include "ui/calendar/month_calendar.h"
 
 #include <QFont>
 #include <QPlainTextEdit>

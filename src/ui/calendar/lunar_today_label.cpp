@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/calendar/lunar_today_label.h"
 
-#include "core/calendar/reminders.h"
 #include "core/base/clock.h"
+#include "core/calendar/reminders.h"
 
 #include <QDate>
 #include <QFont>

@@ -4,9 +4,9 @@
 #include "core/shell/settings.h"
 #include "desk/desk_layer.h"
 #include "desk/desktop_lookup.h"
+#include "ui/base/message_service.h"
 #include "ui/essay/essay_conversions.h"
 #include "ui/essay/essay_font_dialog.h"
-#include "ui/base/message_service.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,10 +2,10 @@
 #include "ui/jobs/job_list_page.h"
 
 #include "core/shell/workspace.h"
-#include "ui/jobs/job_list_model.h"
-#include "ui/jobs/job_list_view.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
+#include "ui/jobs/job_list_model.h"
+#include "ui/jobs/job_list_view.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

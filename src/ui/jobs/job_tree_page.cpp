@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/jobs/job_tree_page.h"
 
+#include "core/base/clock.h"
 #include "core/jobs/job_number.h"
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
-#include "core/base/clock.h"
 #include "core/shell/workspace.h"
-#include "ui/jobs/job_tree_model.h"
-#include "ui/jobs/job_tree_view.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
+#include "ui/jobs/job_tree_model.h"
+#include "ui/jobs/job_tree_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
+#include "ui/base/message_service.h"
 #include "ui/lists/text_preview.h"
 #include "ui/places/clamping_spin_box.h"
-#include "ui/base/message_service.h"
 
 #include <QApplication>
 #include <QHeaderView>

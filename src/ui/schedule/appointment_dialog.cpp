@@ -5,10 +5,10 @@
 #include "core/schedule/appointment_check.h"
 #include "core/schedule/rule_words.h"
 #include "core/schedule/schedule_time.h"
+#include "ui/base/message_service.h"
 #include "ui/schedule/appointment_labels.h"
 #include "ui/schedule/local_time.h"
 #include "ui/schedule/recurrence_dialog.h"
-#include "ui/base/message_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/recurrence_dialog.h"
 
-#include "core/calendar/lunar_calendar.h"
 #include "core/base/error.h"
-#include "ui/schedule/local_time.h"
+#include "core/calendar/lunar_calendar.h"
 #include "ui/base/message_service.h"
+#include "ui/schedule/local_time.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/reminder_alarm.h"
 
+#include "core/base/clock.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/schedule_time.h"
-#include "core/base/clock.h"
 
 #include <QTimer>
 #include <algorithm>

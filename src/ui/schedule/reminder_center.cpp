@@ -2,10 +2,10 @@
 #include "ui/schedule/reminder_center.h"
 
 #include "core/schedule/schedule_time.h"
+#include "ui/base/settings_store.h"
 #include "ui/schedule/desktop_notification.h"
 #include "ui/schedule/reminder_alarm.h"
 #include "ui/schedule/reminder_window.h"
-#include "ui/base/settings_store.h"
 
 #include <QDBusConnection>
 #include <QWidget>

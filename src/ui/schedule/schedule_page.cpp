@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/schedule/schedule_page.h"
 
+#include "core/base/clock.h"
 #include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
 #include "core/schedule/schedule_time.h"
-#include "core/base/clock.h"
+#include "ui/base/message_service.h"
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
 #include "ui/schedule/local_time.h"
 #include "ui/schedule/schedule_view.h"
-#include "ui/base/message_service.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -3,10 +3,10 @@
 
 #include "core/shell/step_sequence.h"
 #include "core/shell/workspace.h"
+#include "ui/base/settings_store.h"
 #include "ui/network/network_parts.h"
 #include "ui/review/review_charts.h"
 #include "ui/shell/about_dialog.h"
-#include "ui/base/settings_store.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus: the menu bar, the tray icon's menu and the items that act on files.
 
+#include "ui/base/message_service.h"
 #include "ui/caldav/calendar_sync_dialog.h"
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/startup/autostart.h"
 #include "ui/shell/main_form.h"
-#include "ui/base/message_service.h"
+#include "ui/startup/autostart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,7 @@
 // loaded meanwhile. Until then a placeholder of the same name and caption holds its place and
 // keeps what other subsystems put on it.
 
-#include "ui/shell/main_form.h"
-
+#include "ui/base/message_service.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -18,7 +17,7 @@
 #include "ui/review/review_page.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
-#include "ui/base/message_service.h"
+#include "ui/shell/main_form.h"
 #include "ui/shell/nav_bar.h"
 #include "ui/trivia/trivia_page.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/startup/calendar_command.h"
 
+#include "core/base/clock.h"
 #include "core/schedule/icalendar.h"
 #include "core/schedule/occurrences.h"
-#include "core/base/clock.h"
 #include "core/shell/data_paths.h"
 #include "core/shell/workspace.h"
 #include "core/text/file_io.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/startup/print_mode.h"
 
-#include "core/essay/compose_essay.h"
 #include "core/base/clock.h"
+#include "core/essay/compose_essay.h"
 #include "core/shell/workspace.h"
+#include "ui/base/settings_store.h"
 #include "ui/calendar/lunar_today_label.h"
 #include "ui/startup/calendar_command.h"
-#include "ui/base/settings_store.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,7 +2,6 @@
 #include "ui/startup/session_guard.h"
 
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 #include "ui/startup/single_instance.h"
 
 #include "core/shell/data_paths.h"
-#include "ui/startup/first_frame.h"
 #include "ui/base/message_service.h"
+#include "ui/startup/first_frame.h"
 #include "ui/startup/unix_show_socket.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "core/shell/workspace.h"
 #include "core/text/encodable.h"
 #include "core/trivia/trivia_list.h"
-#include "ui/lists/row_list_view.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
+#include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_model.h"
 
 #include <QGridLayout>
@@ -23,8 +23,8 @@ namespace kelvaro {
 
 TriviaPage::TriviaPage(Workspace& workspace, MessageService& messages, const Clock& clock,
                        QWidget* parent)
-    : QGroupBox(QStringLiteral("Trivia"), parent), workspace_(workspace),
-      list_(workspace.trivia()), messages_(messages), clock_(clock) {
+    : QGroupBox(QStringLiteral("Trivia"), parent), workspace_(workspace), list_(workspace.trivia()),
+      messages_(messages), clock_(clock) {
     setObjectName(QStringLiteral("ListTodoGroupBox"));
 
     model_ = new TriviaModel(list_, this);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/error.h"
 #include "core/caldav/caldav_client.h"
 #include "core/caldav/calendar_sync.h"
-#include "core/base/error.h"
 #include "core/schedule/icalendar.h"
 #include "fake_caldav_server.h"
 #include "schedule/schedule_test_support.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/error.h"
 #include "core/caldav/caldav_client.h"
 #include "core/caldav/multistatus.h"
-#include "core/base/error.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>

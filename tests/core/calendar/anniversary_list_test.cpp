@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/error.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/extract_word.h"
-#include "core/base/error.h"
 #include "support/temp_folder.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/calendar/diary_book.h"
 #include "core/base/error.h"
+#include "core/calendar/diary_book.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 

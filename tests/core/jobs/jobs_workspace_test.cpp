@@ -51,8 +51,8 @@ TEST(JobsWorkspace, TheEssayTakesOnlyTheRowsItLooksAt) {
     std::filesystem::create_directories(folder / "dat");
     std::string jobs;
     for (int i = 0; i < 40; ++i)
-        jobs += job("J" + std::to_string(i),
-                    "importance=\"" + std::to_string(1.0 - i * 0.01) + "\"");
+        jobs +=
+            job("J" + std::to_string(i), "importance=\"" + std::to_string(1.0 - i * 0.01) + "\"");
     writeBytes(folder.path() / dataPaths::jobs, testing::jobsXml(jobs));
     writeBytes(folder.path() / dataPaths::done, "");
     std::string todo;

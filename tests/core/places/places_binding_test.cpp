@@ -190,7 +190,8 @@ TEST(PlacesFile, MissingFileIsReportedOnceAndCreatedByTheNextSave) {
 
 // A file that exists and does not load is reported once, and never written; places added
 // meanwhile go to the side file, which the next start reads while the file still fails.
-class UnloadablePlacesFile : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+class UnloadablePlacesFile : public ::testing::TestWithParam<std::pair<const char*, std::string>> {
+};
 
 TEST_P(UnloadablePlacesFile, IsReportedOnceAndNeverOverwritten) {
     TempDir dir;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/review/day_review.h"
-
 #include "core/base/error.h"
+#include "core/review/day_review.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/review/recent_weeks.h"
-
 #include "core/base/error.h"
+#include "core/review/recent_weeks.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,7 @@ protected:
 
 TEST_F(RecentWeeks, CountEachRecordInItsMondayToSundayWeek) {
     const sys_days today{2026y / December / 13d};
-    writeBytes(archive, record('#', sys_days{2026y / October / 18d}) + // before the first week
+    writeBytes(archive, record('#', sys_days{2026y / October / 18d}) +     // before the first week
                             record('#', sys_days{2026y / October / 19d}) + // its Monday
                             record('@', sys_days{2026y / October / 25d}) + // its Sunday
                             record('#', sys_days{2026y / November / 30d}) +

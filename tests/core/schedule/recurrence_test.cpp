@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/calendar/lunar_calendar.h"
 #include "core/base/error.h"
+#include "core/calendar/lunar_calendar.h"
 #include "core/schedule/occurrences.h"
 #include "core/schedule/recurrence.h"
 #include "core/schedule/schedule_time.h"

@@ -91,7 +91,8 @@ TEST(Settings, BadSeparatorColorIsReportedAfterTheOtherValues) {
 TEST(Settings, ABadColourAndABadCodePageAreBothReported) {
     Settings settings;
     try {
-        readSettings(readerOf({{"Code Page", "UTF-16"}, {"Seperator Color", "greenish"}}), settings);
+        readSettings(readerOf({{"Code Page", "UTF-16"}, {"Seperator Color", "greenish"}}),
+                     settings);
         FAIL() << "no error";
     } catch (const Error& e) {
         const std::string text = e.what();

@@ -129,10 +129,12 @@ TEST_P(WrongCodePage, FailsAndNamesTheProbableCodePage) {
 INSTANTIATE_TEST_SUITE_P(
     Files, WrongCodePage,
     ::testing::Values(
-        WrongCodePageCase{"Utf8ReadAsGbk", "GBK", "buy milk\r\n\xE4\xB8\xAD\xE7\xA7\x8B\r\n", "UTF-8"},
+        WrongCodePageCase{"Utf8ReadAsGbk", "GBK", "buy milk\r\n\xE4\xB8\xAD\xE7\xA7\x8B\r\n",
+                          "UTF-8"},
         WrongCodePageCase{"Utf8ReadAsWindows1252", "windows-1252", "caf\xC3\xA9\r\n", "UTF-8"},
         WrongCodePageCase{"ByteOrderMarkReadAsGbk", "GBK", "\xEF\xBB\xBFplain\r\n", "UTF-8"},
-        WrongCodePageCase{"GbkReadAsUtf8", "UTF-8", readBytes(fixture("text/gbk_lines.lst")), "GBK"}),
+        WrongCodePageCase{"GbkReadAsUtf8", "UTF-8", readBytes(fixture("text/gbk_lines.lst")),
+                          "GBK"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WrongCodePage, PlainAsciiAndRealGbkStillLoad) {
@@ -190,19 +192,19 @@ TEST_P(Utf8Bytes, AreCheckedAsTheConverterChecksThem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Bytes,
     ::testing::Values(
-        Utf8Case{"Ascii", "plain text\r\n", true},
-        Utf8Case{"Nul", std::string("a\0b", 3), true},
-        Utf8Case{"ByteOrderMarkKept", "\xEF\xBB\xBF" "abc", true},
+        Utf8Case{"Ascii", "plain text\r\n", true}, Utf8Case{"Nul", std::string("a\0b", 3), true},
+        Utf8Case{"ByteOrderMarkKept",
+                 "\xEF\xBB\xBF"
+                 "abc",
+                 true},
         Utf8Case{"TwoThreeAndFourBytes", "\xC3\xA9 \xE5\x86\x9C \xF0\x9F\x94\xA7", true},
         Utf8Case{"LastScalarValues", "\xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF", true},
-        Utf8Case{"Noncharacter", "\xEF\xBF\xBE", true},
-        Utf8Case{"OverlongTwo", "\xC0\x80", false},
+        Utf8Case{"Noncharacter", "\xEF\xBF\xBE", true}, Utf8Case{"OverlongTwo", "\xC0\x80", false},
         Utf8Case{"OverlongThree", "\xE0\x9F\xBF", false},
         Utf8Case{"OverlongFour", "\xF0\x8F\xBF\xBF", false},
         Utf8Case{"Surrogate", "\xED\xA0\x80", false},
         Utf8Case{"BeyondLastScalar", "\xF4\x90\x80\x80", false},
-        Utf8Case{"NoSuchLead", "\xF5\x80\x80\x80", false},
-        Utf8Case{"LoneTrail", "a\x80", false},
+        Utf8Case{"NoSuchLead", "\xF5\x80\x80\x80", false}, Utf8Case{"LoneTrail", "a\x80", false},
         Utf8Case{"CutShort", "ok \xE5\x86", false},
         Utf8Case{"TrailMissingInside", "\xE5\x41\x9C", false},
         Utf8Case{"Latin1Byte", "caf\xE9", false}),
@@ -236,7 +238,6 @@ TEST(WriteLines, UnmappableTextLeavesTheOldFileIntact) {
                  Error);
     EXPECT_EQ(readBytes(folder / "todo.lst"), "old\r\n");
 }
-
 
 TEST(WriteFileAtomic, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     TempFolder folder;
@@ -275,8 +276,8 @@ TEST(AppendLines, MissingFileIsNotCreated) {
         appendLines(folder / "done.lst", {"x"}, CodePage());
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot append to file \"" + (folder / "done.lst").string() +
-                                             "\". File not found");
+        EXPECT_EQ(std::string(e.what()), "Cannot append to file \"" +
+                                             (folder / "done.lst").string() + "\". File not found");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "done.lst"));
 }

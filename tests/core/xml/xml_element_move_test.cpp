@@ -270,8 +270,9 @@ TEST(XmlElementDetach, DetachedElementsNeverReachTheSavedFile) {
 // A file's own element of any name is the file's, never the program's holder of taken-out
 // elements: it is saved, also when something has been taken out.
 TEST(XmlElementDetach, AnElementOfTheFileIsNeverTakenForTheHolder) {
-    for (const char* root : {"<kelvaro:detached><Job name=\"A\"/><Job name=\"B\"/></kelvaro:detached>",
-                             "<Jobs><Job name=\"A\"/><Job name=\"B\"/></Jobs><!-- x -->"}) {
+    for (const char* root :
+         {"<kelvaro:detached><Job name=\"A\"/><Job name=\"B\"/></kelvaro:detached>",
+          "<Jobs><Job name=\"A\"/><Job name=\"B\"/></Jobs><!-- x -->"}) {
         XmlDocument document;
         document.parse(root);
         EXPECT_EQ(document.serialize(), root);

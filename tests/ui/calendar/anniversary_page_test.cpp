@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/clock.h"
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/reminders.h"
-#include "core/base/clock.h"
 #include "core/text/code_page.h"
 #include "support/recording_message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
-#include "ui/base/message_service.h"
 
 #include <QComboBox>
 #include <QHeaderView>

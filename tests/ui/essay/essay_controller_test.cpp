@@ -2,9 +2,9 @@
 #include "core/shell/settings.h"
 #include "support/recording_desk_layer.h"
 #include "support/recording_message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/essay/essay_controller.h"
 #include "ui/essay/essay_conversions.h"
-#include "ui/base/message_service.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +160,8 @@ private slots:
         else
             qputenv("WAYLAND_DISPLAY", before);
         QCOMPARE(h.messages.informations.size(), 1);
-        QVERIFY(h.messages.informations[0].startsWith(QStringLiteral("Failed to Hook the Desktop")));
+        QVERIFY(
+            h.messages.informations[0].startsWith(QStringLiteral("Failed to Hook the Desktop")));
         QVERIFY(h.messages.informations[0].contains(QStringLiteral("kelvaro --print essay")));
         QVERIFY(!h.settings.showToDesk);
         QVERIFY(h.desk.calls.isEmpty()); // no window drawn anywhere

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
 #include "support/main_form_harness.h"
+#include "ui/base/message_service.h"
 #include "ui/places/place_selector.h"
 #include "ui/places/places_page.h"
 #include "ui/shell/main_form.h"
-#include "ui/base/message_service.h"
 #include "ui/shell/nav_bar.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/fixed_clock.h"
-#include "support/recording_message_service.h"
+#include "core/base/clock.h"
 #include "core/places/open_place_names.h"
 #include "core/places/place_choice.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
-#include "core/base/clock.h"
-#include "ui/places/place_selector.h"
+#include "support/fixed_clock.h"
+#include "support/recording_message_service.h"
 #include "ui/base/message_service.h"
+#include "ui/places/place_selector.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "core/places/places_editor.h"
 #include "core/places/places_list.h"
 #include "support/recording_message_service.h"
-#include "ui/places/places_page.h"
 #include "ui/base/message_service.h"
+#include "ui/places/places_page.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/main_form_harness.h"
 #include "core/base/error.h"
-#include "ui/startup/autostart.h"
+#include "support/main_form_harness.h"
 #include "ui/shell/main_form.h"
+#include "ui/startup/autostart.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,7 +28,8 @@ private slots:
 
     void theEntryStartsTheLauncherAndItsPresenceIsTheSetting() {
         const Autostart autostart(QStringLiteral("/opt/my apps/bin/kelvaro"), QString());
-        QCOMPARE(Autostart::entryPath(), config_.filePath(QStringLiteral("autostart/kelvaro.desktop")));
+        QCOMPARE(Autostart::entryPath(),
+                 config_.filePath(QStringLiteral("autostart/kelvaro.desktop")));
         QVERIFY(!autostart.isOn());
         autostart.setOn(true);
         QVERIFY(autostart.isOn());
@@ -49,7 +50,8 @@ private slots:
         const QString entry =
             Autostart(QStringLiteral("/home/a$b/x\"y\\z/100%/kelvaro"), QStringLiteral("/w\\d"))
                 .entryText();
-        QVERIFY2(entry.contains(QStringLiteral("Exec=\"/home/a\\\\$b/x\\\\\"y\\\\\\\\z/100%%/kelvaro\"\n")),
+        QVERIFY2(entry.contains(
+                     QStringLiteral("Exec=\"/home/a\\\\$b/x\\\\\"y\\\\\\\\z/100%%/kelvaro\"\n")),
                  qPrintable(entry));
         QVERIFY2(entry.contains(QStringLiteral("Path=/w\\\\d\n")), qPrintable(entry));
     }
@@ -71,7 +73,8 @@ private slots:
         QAction* item = h.form->startWithDesktopAction();
         QCOMPARE(item->text(), QStringLiteral("Start with the Desktop"));
         QVERIFY(h.form->findChild<QMenu*>(QStringLiteral("muFile"))->actions().contains(item));
-        QVERIFY(h.form->findChild<QMenu*>(QStringLiteral("TrayPopupMenu"))->actions().contains(item));
+        QVERIFY(
+            h.form->findChild<QMenu*>(QStringLiteral("TrayPopupMenu"))->actions().contains(item));
         h.form->syncStartWithDesktop();
         QVERIFY(!item->isChecked());
         item->trigger();

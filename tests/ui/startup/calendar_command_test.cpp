@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/appointment_store.h"
 #include "support/main_form_harness.h"
+#include "ui/schedule/appointment_file_watch.h"
 #include "ui/schedule/reminder_alarm.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/schedule/schedule_view.h"
-#include "ui/schedule/appointment_file_watch.h"
 #include "ui/startup/calendar_command.h"
 
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/fixed_clock.h"
-#include "support/recording_message_service.h"
 #include "core/base/clock.h"
+#include "core/shell/workspace.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
+#include "support/fixed_clock.h"
+#include "support/recording_message_service.h"
 #include "ui/base/message_service.h"
-#include "core/shell/workspace.h"
 #include "ui/lists/row_list_view.h"
 #include "ui/trivia/trivia_model.h"
 #include "ui/trivia/trivia_page.h"
@@ -336,7 +336,8 @@ private slots:
         QFile::remove(QStringLiteral("dat/done.lst"));
         QTest::keyClicks(newTodo(), QStringLiteral("new"));
         click("SaveTodoButton");
-        QCOMPARE(messages_.errors, QStringList{QStringLiteral("Cannot append to file \"dat/done.lst\". File not found.")});
+        QCOMPARE(messages_.errors, QStringList{QStringLiteral(
+                                       "Cannot append to file \"dat/done.lst\". File not found.")});
         QCOMPARE(shownCaptions(), (QStringList{"a", "b", "c", "d", "e", "new"}));
         QCOMPARE(readFile(QStringLiteral("dat/todo.lst")), QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n"));
     }
