@@ -3,11 +3,11 @@
 #include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,42 +105,37 @@ INSTANTIATE_TEST_SUITE_P(
                 "another kind"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Takes the right to write a file away from this process. Root writes whatever a file's mode
-// says, but not a file marked immutable, so root gets that mark (taken off again at the end).
+// Takes the right to write the file away, root's too. Root writes whatever a mode says, so
+// this thread's file checks are made as another user (its file system user; a user who is
+// not root keeps its own), to whom the file may be read but not written, and the folder
+// open. The store's checks of its folder ask as the process, which may write it.
 class Unwritable final {
 public:
-    explicit Unwritable(const fs::path& file) : file_(file) {
-        if (::geteuid() != 0) {
-            fs::permissions(file, fs::perms::owner_read);
-            done_ = true;
-            return;
-        }
-        done_ = setImmutable(true);
+    static constexpr uid_t nobody = 65534;
+
+    explicit Unwritable(const fs::path& file) {
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file.parent_path(),
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
+                        fs::perm_options::add);
+        // After the changes of mode, which only the owner may make.
+        previous_ = ::setfsuid(nobody);
+        const int reading = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const int writing = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        done_ = reading >= 0 && writing < 0 && errno == EACCES;
+        for (const int fd : {reading, writing})
+            if (fd >= 0)
+                ::close(fd);
     }
-    ~Unwritable() {
-        if (done_ && ::geteuid() == 0)
-            setImmutable(false);
-    }
+    ~Unwritable() { ::setfsuid(previous_); }
     Unwritable(const Unwritable&) = delete;
     Unwritable& operator=(const Unwritable&) = delete;
     bool done() const { return done_; }
 
 private:
-    bool setImmutable(bool on) const {
-        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    fs::path file_;
+    uid_t previous_ = 0;
     bool done_ = false;
 };
 
