@@ -7,15 +7,21 @@
 
 namespace kelvaro {
 
-int DaysOfMonthes::loadYear(int index) {
+namespace {
+
+int checkedIndex(int index) {
     if (index < 0 || index >= lunarYearCount) {
         throw std::out_of_range("lunar year index out of range");
     }
-    if (index == yearIndex_) {
-        return leapMonth_;
-    }
+    return index;
+}
+
+} // namespace
+
+DaysOfMonthes::DaysOfMonthes(int index)
+    : yearIndex_(checkedIndex(index)), leapMonth_(static_cast<int>(lunarYearInfo[index] & 0xF)) {
     const std::uint32_t info = lunarYearInfo[index];
-    const int leap = static_cast<int>(info & 0xF);
+    const int leap = leapMonth_;
     std::uint32_t bits = info >> 4; // lowest bit: month 12
     if (leap == 0) {
         days_[13] = 0;
@@ -33,9 +39,6 @@ int DaysOfMonthes::loadYear(int index) {
             bits >>= 1;
         }
     }
-    yearIndex_ = index;
-    leapMonth_ = leap;
-    return leapMonth_;
 }
 
 std::int32_t DaysOfMonthes::daysOf(int slot) const {

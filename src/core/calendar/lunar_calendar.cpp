@@ -4,15 +4,31 @@
 #include "core/calendar/conversion_error.h"
 #include "core/calendar/lunar_tables.h"
 
-#include <memory>
+#include <cstddef>
 #include <stdexcept>
+#include <vector>
 
 namespace kelvaro {
 
 namespace {
 
-std::unique_ptr<DaysOfYear> theDaysOfYear;
-std::unique_ptr<DaysOfMonthes> theDaysOfMonthes;
+struct LunarTables {
+    DaysOfYear years;
+    std::vector<DaysOfMonthes> months;
+
+    LunarTables() {
+        months.reserve(lunarYearCount);
+        for (int i = 0; i < lunarYearCount; ++i) {
+            months.emplace_back(i);
+        }
+    }
+};
+
+// Built by whichever thread asks first; the language makes the others wait for it.
+const LunarTables& tables() {
+    static const LunarTables built;
+    return built;
+}
 
 // Messages carry one decimal number in place of %d.
 [[noreturn]] void fail(const std::string& before, int number, const std::string& after) {
@@ -22,12 +38,7 @@ std::unique_ptr<DaysOfMonthes> theDaysOfMonthes;
 } // namespace
 
 void createLunarTables() {
-    if (!theDaysOfYear) {
-        theDaysOfYear = std::make_unique<DaysOfYear>();
-    }
-    if (!theDaysOfMonthes) {
-        theDaysOfMonthes = std::make_unique<DaysOfMonthes>();
-    }
+    (void)tables();
 }
 
 int lastLunarYear() {
@@ -35,13 +46,14 @@ int lastLunarYear() {
 }
 
 const DaysOfYear& daysOfYear() {
-    createLunarTables();
-    return *theDaysOfYear;
+    return tables().years;
 }
 
-DaysOfMonthes& daysOfMonthes() {
-    createLunarTables();
-    return *theDaysOfMonthes;
+const DaysOfMonthes& daysOfMonthes(int index) {
+    if (index < 0 || index >= lunarYearCount) {
+        throw std::out_of_range("lunar year index out of range");
+    }
+    return tables().months[static_cast<std::size_t>(index)];
 }
 
 bool isLeapYear(int year) {
@@ -89,8 +101,8 @@ void daysToLunar(int n, CalendarDate& lunar) {
         fail("年份数 ", lunarYearCount, " 超出能处理的范围");
     }
 
-    DaysOfMonthes& months = daysOfMonthes();
-    const int leap = months.loadYear(i);
+    const DaysOfMonthes& months = daysOfMonthes(i);
+    const int leap = months.leapMonth();
     // n is below the year's length, so a slot always takes it before slot 14.
     int slot = 1;
     while (n >= months.daysOf(slot)) {
@@ -136,8 +148,8 @@ int lunarDaysFromBase(const CalendarDate& lunar) {
         n += years.daysOf(k);
     }
 
-    DaysOfMonthes& months = daysOfMonthes();
-    const int leap = months.loadYear(y);
+    const DaysOfMonthes& months = daysOfMonthes(y);
+    const int leap = months.leapMonth();
     if (lunar.isLeap && leap != lunar.month) {
         fail("指定月份 ", lunar.month, " 并非闰月");
     }

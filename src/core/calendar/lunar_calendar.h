@@ -10,14 +10,17 @@
 namespace kelvaro {
 
 // Conversions between the solar (Gregorian) calendar and the Chinese lunar calendar for the
-// lunar years 1900..2049 (solar 1900-01-31 to 2050-01-22). Single-threaded: every
-// conversion may refill the one shared DaysOfMonthes.
+// lunar years 1900..2049 (solar 1900-01-31 to 2050-01-22). The tables they read are built
+// once and never change after, so conversions may run on any thread.
 
-// Builds the two shared tables. The start-up calls it once; the conversions build them
-// on first use as well, so nothing breaks when it is called late.
+// Builds the tables. The start-up calls it once; the conversions build them on first use
+// as well, so nothing breaks when it is called late.
 void createLunarTables();
+// The length of every lunar year.
 const DaysOfYear& daysOfYear();
-DaysOfMonthes& daysOfMonthes();
+// The month lengths of lunar year index i (year - 1900); an index outside 0..149 throws
+// std::out_of_range.
+const DaysOfMonthes& daysOfMonthes(int index);
 
 // The last lunar year the tables hold (2049): nothing lunar is known after it.
 int lastLunarYear();

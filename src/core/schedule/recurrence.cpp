@@ -313,7 +313,7 @@ std::optional<std::chrono::sys_days> solarDayOf(int year, int month, bool leap, 
 }
 
 int leapMonthOf(int year) {
-    return daysOfMonthes().loadYear(year - 1900);
+    return daysOfMonthes(year - 1900).leapMonth();
 }
 
 // Lunar rules are expanded by the program's own lunar tables, the ones its anniversaries

@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kelvaro {
 namespace {
@@ -231,19 +233,70 @@ TEST(LunarTables, yearLengthsAndLeapYearsAreConsistent) {
 }
 
 TEST(DaysOfMonthes, putsTheLeapMonthAfterItsOrdinaryMonth) {
-    DaysOfMonthes months;
-    EXPECT_EQ(months.yearIndex(), -1);
-    EXPECT_EQ(months.loadYear(0), 8);
+    const DaysOfMonthes months(0); // 1900: leap month after month 8
+    EXPECT_EQ(months.yearIndex(), 0);
+    EXPECT_EQ(months.leapMonth(), 8);
     const int expected[14] = {0, 29, 30, 29, 29, 30, 29, 30, 30, 29, 30, 30, 29, 30};
     for (int slot = 1; slot <= 13; ++slot) {
         EXPECT_EQ(months.daysOf(slot), expected[slot]) << slot;
     }
-    EXPECT_EQ(months.loadYear(105), 0); // 2005: no leap month
-    EXPECT_EQ(months.daysOf(12), 29);
-    EXPECT_EQ(months.daysOf(13), 0);
-    EXPECT_EQ(months.yearIndex(), 105);
-    EXPECT_THROW(months.loadYear(150), std::out_of_range);
+    const DaysOfMonthes noLeap(105); // 2005
+    EXPECT_EQ(noLeap.leapMonth(), 0);
+    EXPECT_EQ(noLeap.daysOf(12), 29);
+    EXPECT_EQ(noLeap.daysOf(13), 0);
+    EXPECT_EQ(noLeap.yearIndex(), 105);
+    EXPECT_THROW(DaysOfMonthes(150), std::out_of_range);
+    EXPECT_THROW(DaysOfMonthes(-1), std::out_of_range);
     EXPECT_THROW(months.daysOf(14), std::out_of_range);
+}
+
+// Each year's months sit at the year's own index: the leap month its descriptor names, and
+// month lengths that add up to the year's length.
+TEST(LunarTables, everyYearsMonthsAreTheYearsOwn) {
+    for (int i = lunarYearCount - 1; i >= 0; --i) {
+        const DaysOfMonthes& months = daysOfMonthes(i);
+        ASSERT_EQ(months.yearIndex(), i);
+        EXPECT_EQ(months.leapMonth(), static_cast<int>(lunarYearInfo[i] & 0xF)) << 1900 + i;
+        int total = 0;
+        for (int slot = 1; slot <= 13; ++slot) {
+            total += months.daysOf(slot);
+        }
+        EXPECT_EQ(total, daysOfYear().daysOf(i)) << 1900 + i;
+    }
+    EXPECT_THROW(daysOfMonthes(lunarYearCount), std::out_of_range);
+    EXPECT_THROW(daysOfMonthes(-1), std::out_of_range);
+}
+
+// The reminders and the appointments' lunar rules convert on whatever thread asks: threads
+// that jump between years far apart each get the answers of a lone conversion.
+TEST(LunarTables, conversionsOnManyThreadsAgreeWithOneThread) {
+    const int range = 54779; // lunar 1900-01-01 .. 2049-12-end
+    std::vector<CalendarDate> alone(range);
+    for (int n = 0; n < range; ++n) {
+        daysToLunar(n, alone[static_cast<std::size_t>(n)]);
+    }
+    constexpr int threadCount = 4;
+    std::vector<int> mismatches(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &alone, &mismatches] {
+            const int days = static_cast<int>(alone.size());
+            bool fromEnd = false;
+            for (int k = t; k < days; k += threadCount, fromEnd = !fromEnd) {
+                const int n = fromEnd ? days - 1 - k : k;
+                CalendarDate lunar;
+                daysToLunar(n, lunar);
+                if (!(lunar == alone[static_cast<std::size_t>(n)]) ||
+                    lunarDaysFromBase(lunar) != n) {
+                    ++mismatches[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(threadCount, 0));
 }
 
 TEST(NumberToChinese, writesTensWithTheirOwnSigns) {
