@@ -9,9 +9,9 @@
 namespace kelvaro {
 
 // The jobs file, loaded once and edited in place by the tree editor, the ticks of the job
-// list and the commit of finished jobs. A missing file is no failure: the document starts as
-// an empty "TovinJobs" and the next save creates the file (see XmlDataFile for a file that
-// does not load).
+// list and the commit of finished jobs; it reaches the disk only through save(). A missing
+// file is no failure: the document starts as an empty "TovinJobs" and the next save creates
+// the file (see XmlDataFile for a file that does not load).
 class JobsDocument final {
 public:
     explicit JobsDocument(std::filesystem::path path);
@@ -19,8 +19,13 @@ public:
     void load() { file_.load(); }
     // The live root, loaded by the first call when load() was not called.
     XmlTovinJobs root() { return XmlTovinJobs(file_.root()); }
+    // Whether the file itself is what the document holds.
+    bool isLoaded() const { return file_.isLoaded(); }
 
+    // Whether a save has somewhere to write: the file, or its side file while the file fails.
     bool canSave() const { return file_.canSave(); }
+    // The file, or its side file while the file fails to load; false when there is nowhere to
+    // write (the file and its side file both fail, or the document never loaded).
     bool save() { return file_.save(); }
 
     const std::filesystem::path& path() const { return file_.path(); }

@@ -8,22 +8,26 @@
 
 namespace kelvaro {
 
-// The places file, loaded once and edited in place; it reaches the disk only through save().
-// A missing file is reported once and created by the next save.
+// The places file, loaded once and edited in place by the places editor; it reaches the disk
+// only through save(). A missing file is reported once, and the next save creates it (see
+// XmlDataFile for a file that does not load).
 class PlacesDocument final {
 public:
     explicit PlacesDocument(std::filesystem::path path);
 
-    // LoadPlacesFile (see XmlDataFile for a file that does not load).
+    // LoadPlacesFile.
     void load() { file_.load(); }
-    // PlacesRoot: the live document, loaded by the first call when load() was not called.
+    // PlacesRoot: the live root, loaded by the first call when load() was not called.
     XmlTovinPlaces root() { return XmlTovinPlaces(file_.root()); }
     // Whether the file itself is what the document holds.
-    bool isLoaded() const { return file_.fileGuard().state() == LoadGuard::State::Loaded; }
+    bool isLoaded() const { return file_.isLoaded(); }
 
-    // SavePlacesFile: the file, or its side file while the file fails to load; nothing for a
-    // document that never loaded.
-    void save() { file_.save(); }
+    // Whether a save has somewhere to write: the file, or its side file while the file fails.
+    bool canSave() const { return file_.canSave(); }
+    // SavePlacesFile: the file, or its side file while the file fails to load; false when
+    // there is nowhere to write (the file and its side file both fail, or the document never
+    // loaded).
+    bool save() { return file_.save(); }
 
     const std::filesystem::path& path() const { return file_.path(); }
     const XmlDocument& document() const { return file_.document(); }

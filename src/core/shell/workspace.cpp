@@ -115,14 +115,14 @@ void Workspace::loadPlaces() {
     placesEditor_.loadPlacesList();
 }
 
-void Workspace::savePlaces() {
-    afterPendingEdits([this] { placesEditor_.storePendingEdits(); },
-                      [this] {
-                          placesDocument_.save();
-                          writeIfOwed(placesOwed_, placesDocument_.fileGuard(),
-                                      placesDocument_.document());
-                          return true;
-                      });
+bool Workspace::savePlaces() {
+    return afterPendingEdits([this] { placesEditor_.storePendingEdits(); },
+                             [this] {
+                                 const bool saved = placesDocument_.save();
+                                 writeIfOwed(placesOwed_, placesDocument_.fileGuard(),
+                                             placesDocument_.document());
+                                 return saved;
+                             });
 }
 
 void Workspace::takePlaceChoiceFromSettings() {

@@ -77,7 +77,8 @@ public:
     OpenPlaceNames& openPlaceNames() { return openPlaceNames_; }
     PlaceChoice& placeChoice() { return placeChoice_; }
     void loadPlaces();
-    void savePlaces();
+    // False when the places file may not be written (it and its side file both fail to load).
+    bool savePlaces();
     // The stored choice of the settings, taken over at start-up and written at every save.
     void takePlaceChoiceFromSettings();
     void putPlaceChoiceIntoSettings();

@@ -29,6 +29,8 @@ public:
     void load();
     // The live root element, loaded by the first call when load() was not called.
     XmlElement root();
+    // Whether the file itself is what the document holds.
+    bool isLoaded() const { return guard_.state() == LoadGuard::State::Loaded; }
 
     // Whether a save has somewhere to write: the file, or its side file while the file fails.
     bool canSave() const { return guard_.saveTarget().has_value(); }

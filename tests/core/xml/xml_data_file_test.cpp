@@ -12,6 +12,8 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 namespace kelvaro {
@@ -203,6 +205,88 @@ TEST(BadBytesInDataFile, JobsFileIsAFailedLoadToo) {
     document.save();
     EXPECT_EQ(readBytes(file), bytes);
     EXPECT_TRUE(std::filesystem::exists(LoadGuard::sideFileOf(file)));
+}
+
+// ---- the places and the jobs documents: one shape, one rule
+
+template <class Document> struct DataFileOf;
+template <> struct DataFileOf<PlacesDocument> {
+    static constexpr const char* name = "PLACES.xml";
+    static constexpr const char* loads =
+        "<TovinPlaces Version=\"1.1\"><Place Name=\"Kept\"/></TovinPlaces>";
+};
+template <> struct DataFileOf<JobsDocument> {
+    static constexpr const char* name = "JOBS.xml";
+    static constexpr const char* loads = "<TovinJobs><Job name=\"Kept\"/></TovinJobs>";
+};
+
+template <class Document> class DataDocument : public ::testing::Test {
+protected:
+    using File = DataFileOf<Document>;
+    TempFolder folder_;
+    const std::filesystem::path file_ = folder_ / File::name;
+    const std::filesystem::path side_ = LoadGuard::sideFileOf(file_);
+};
+
+using Documents = ::testing::Types<PlacesDocument, JobsDocument>;
+TYPED_TEST_SUITE(DataDocument, Documents);
+
+// Whether a save has somewhere to write decides canSave() and what save() returns alike; a
+// file that does not load is never written.
+TYPED_TEST(DataDocument, SavesWhereverTheLoadLeftAPlaceToWrite) {
+    enum class Target { Nowhere, File, Side };
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        std::optional<std::string> side;
+        bool load;
+        bool loaded;
+        Target target;
+    };
+    const std::string loads = TestFixture::File::loads;
+    const std::string broken = "<Root";
+    const Case cases[] = {
+        {"never loaded", loads, std::nullopt, false, false, Target::Nowhere},
+        {"loaded", loads, std::nullopt, true, true, Target::File},
+        {"missing", std::nullopt, std::nullopt, true, false, Target::File},
+        {"failed, no side file yet", broken, std::nullopt, true, false, Target::Side},
+        {"failed, side file loads", broken, loads, true, false, Target::Side},
+        {"failed, side file fails too", broken, broken, true, false, Target::Nowhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(this->file_);
+        std::filesystem::remove(this->side_);
+        if (c.file)
+            writeBytes(this->file_, *c.file);
+        if (c.side)
+            writeBytes(this->side_, *c.side);
+        TypeParam document(this->file_);
+        if (c.load) {
+            try {
+                document.load();
+            } catch (const Error&) {
+                // the rule's report; what follows is the rule's keeping
+            }
+            document.root().add().setName("Added");
+        }
+        EXPECT_EQ(document.isLoaded(), c.loaded);
+        EXPECT_EQ(document.canSave(), c.target != Target::Nowhere);
+        EXPECT_EQ(document.save(), c.target != Target::Nowhere);
+
+        if (c.target == Target::File) {
+            EXPECT_THAT(readBytes(this->file_), HasSubstr("\"Added\""));
+        } else if (c.file) {
+            EXPECT_EQ(readBytes(this->file_), *c.file);
+        }
+        if (c.target == Target::Side) {
+            EXPECT_THAT(readBytes(this->side_), HasSubstr("\"Added\""));
+        } else if (c.side) {
+            EXPECT_EQ(readBytes(this->side_), *c.side);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(this->side_));
+        }
+    }
 }
 
 } // namespace
