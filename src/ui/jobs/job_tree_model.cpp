@@ -36,6 +36,8 @@ QModelIndex JobTreeModel::parent(const QModelIndex& child) const {
 int JobTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() && parent.column() != 0)
         return 0;
+    if (!parent.isValid() && topLevelShown_)
+        return *topLevelShown_;
     return static_cast<int>(tree_.childCount(nodeOf(parent)));
 }
 
@@ -77,27 +79,35 @@ void JobTreeModel::reload(const std::function<void()>& change) {
     endResetModel();
 }
 
-void JobTreeModel::topLevelAppended(const std::function<JobNode*()>& append) {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
-    JobNode* added = nullptr;
+void JobTreeModel::topLevelAppended(const std::function<void()>& append) {
+    const int before = rowCount();
+    topLevelShown_ = before;
+    const auto announce = [this, before] {
+        const int now = static_cast<int>(tree_.childCount(nullptr));
+        if (now > before) {
+            beginInsertRows({}, before, now - 1);
+            topLevelShown_.reset();
+            endInsertRows();
+        }
+        topLevelShown_.reset();
+    };
     try {
-        added = append();
+        append();
     } catch (...) {
-        endInsertRows();
+        announce();
         throw;
     }
-    endInsertRows();
-    if (!added) {
-        // Nothing was added after all: the views counted one row too many.
-        beginResetModel();
-        endResetModel();
-    }
+    announce();
 }
 
 void JobTreeModel::captionChanged(const JobNode* node) {
     const QModelIndex index = indexOf(node);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void JobTreeModel::iconChanged(const JobNode* node) {
+    const QModelIndex index = indexOf(node);
+    emit dataChanged(index, index, {Qt::DecorationRole});
 }
 
 void JobTreeModel::removeNode(JobNode* node, const std::function<void()>& remove) {
@@ -108,7 +118,7 @@ void JobTreeModel::removeNode(JobNode* node, const std::function<void()>& remove
     endRemoveRows();
     // The parent may have lost its last sub-job and with it its folder icon.
     if (parentNode)
-        captionChanged(parentNode);
+        iconChanged(parentNode);
 }
 
 std::optional<QModelIndex> JobTreeModel::moveNode(JobNode* dragged, JobNode* target,
@@ -134,9 +144,9 @@ std::optional<QModelIndex> JobTreeModel::moveNode(JobNode* dragged, JobNode* tar
         endMoveRows();
     // Folder icons follow the parents that gained or lost their last sub-job.
     if (oldParent)
-        captionChanged(oldParent);
+        iconChanged(oldParent);
     if (move->parent)
-        captionChanged(move->parent);
+        iconChanged(move->parent);
     return indexOf(move->parent);
 }
 

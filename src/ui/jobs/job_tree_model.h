@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <functional>
+#include <optional>
 
 namespace kelvaro {
 
@@ -32,8 +33,10 @@ public:
     // A change that rebuilds the whole tree (a load): the views start afresh, whether the
     // change succeeded or threw.
     void reload(const std::function<void()>& change);
-    // A node the core has just appended as the last top-level node.
-    void topLevelAppended(const std::function<JobNode*()>& append);
+    // Runs `append`, which may add nodes at the end of the top level, or nothing; the views
+    // hear of the rows it added once they are there, and of nothing when none were, even
+    // when it threw.
+    void topLevelAppended(const std::function<void()>& append);
     // After the node's caption changed.
     void captionChanged(const JobNode* node);
     // Removes the node with its subtree through `remove`, which must take it out of the tree.
@@ -44,7 +47,13 @@ public:
     std::optional<QModelIndex> moveNode(JobNode* dragged, JobNode* target, JobDropZone zone);
 
 private:
+    // After a node's children changed: its folder icon may have come or gone.
+    void iconChanged(const JobNode* node);
+
     JobTree& tree_;
+    // While an append runs, the top-level rows the views know of: the rows it adds stay out
+    // of sight until the views are told of them.
+    std::optional<int> topLevelShown_;
 };
 
 } // namespace kelvaro

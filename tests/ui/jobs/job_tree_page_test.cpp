@@ -5,6 +5,7 @@
 #include "ui/jobs/job_tree_page.h"
 #include "ui/jobs/job_tree_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using namespace kelvaro;
 using testing::job;
@@ -38,11 +40,15 @@ const QByteArray someJobs =
 
 struct Harness : testing::JobsWorkspace {
     std::unique_ptr<JobTreePage> page;
+    // Every change the page makes to the tree is checked against Qt's rules for models.
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 
     explicit Harness(const QByteArray& jobs = someJobs)
         : JobsWorkspace(jobs,
                         place("Home", 0, 24) + place("Town hall", 9, 17) + place("Market", 9, 18)) {
         page = std::make_unique<JobTreePage>(*workspace, messages, clock);
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            page->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         page->resize(737, 579);
         page->loadJobTree();
         page->show();
@@ -376,6 +382,53 @@ private slots:
         QCOMPARE(h.documentShape(), h.shape());
         QCOMPARE(h.page->model()->rowCount(), 3);
         QCOMPARE(h.read(QStringLiteral("dat/done.lst")), QByteArray());
+    }
+
+    // The views hear of exactly the rows an add put there: none for an add that added
+    // nothing, whether it returned or threw, and never a reset that would close every branch.
+    void anAddAnnouncesOnlyTheRowsItAdded_data() {
+        QTest::addColumn<bool>("adds");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("a job added") << true << false;
+        QTest::newRow("nothing added") << false << false;
+        QTest::newRow("refused with an error") << false << true;
+        QTest::newRow("added, then an error") << true << true;
+    }
+    void anAddAnnouncesOnlyTheRowsItAdded() {
+        QFETCH(bool, adds);
+        QFETCH(bool, throws);
+        Harness h;
+        JobTreeModel* model = h.page->model();
+        QTreeView* view = h.tree();
+        view->expand(h.indexOf("Passport"));
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+        const auto append = [&] {
+            if (adds) {
+                const XmlJob job = h.workspace->jobsDocument().root().add();
+                job.setName("Paint fence");
+                h.workspace->jobTree().append(nullptr, job);
+            }
+            if (throws)
+                throw std::runtime_error("disk full");
+        };
+        bool threw = false;
+        try {
+            model->topLevelAppended(append);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QCOMPARE(threw, throws);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model->rowCount(), adds ? 5 : 4);
+        QCOMPARE(inserted.count(), adds ? 1 : 0);
+        if (adds) {
+            QCOMPARE(inserted.first().at(0).value<QModelIndex>(), QModelIndex());
+            QCOMPARE(inserted.first().at(1).toInt(), 4);
+            QCOMPARE(inserted.first().at(2).toInt(), 4);
+            QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("Paint fence"));
+        }
+        QVERIFY(view->isExpanded(h.indexOf("Passport")));
     }
 
     void buttonsWithoutASelectionSayWhy_data() {
