@@ -20,14 +20,16 @@ int TriviaModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString TriviaModel::cellText(int row, int) const {
-    if (static_cast<std::size_t>(row) >= list_.size())
-        return {};
-    return QString::fromStdString(list_.rows()[static_cast<std::size_t>(row)].caption);
+    // What the views were told is at the row, even while refresh() is still telling them
+    // of rows the list has already dropped.
+    return QString::fromStdString(shown_[static_cast<std::size_t>(row)]);
 }
 
 bool TriviaModel::isTicked(int row) const {
-    return static_cast<std::size_t>(row) < list_.size() &&
-           list_.rows()[static_cast<std::size_t>(row)].ticked;
+    // A row out of step with the list (in the middle of a refresh) is shown unticked until
+    // refresh() repaints the ticks.
+    const auto at = static_cast<std::size_t>(row);
+    return at < list_.size() && list_.rows()[at].caption == shown_[at] && list_.rows()[at].ticked;
 }
 
 void TriviaModel::storeTick(int row, bool ticked) {

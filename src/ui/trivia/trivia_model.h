@@ -51,8 +51,9 @@ protected:
 
 private:
     TriviaList& list_;
-    // The captions the views were last told about, in their order: what refresh() compares
-    // the list with. Views count rows from here, so they never see a row before its signal.
+    // The captions the views were last told about, in their order: what the rows show and
+    // what refresh() compares the list with. Views count and read rows from here, so they
+    // never see a row before its signal nor after the signal that took it away.
     std::vector<std::string> shown_;
 };
 

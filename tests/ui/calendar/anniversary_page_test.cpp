@@ -3,11 +3,13 @@
 #include "core/calendar/anniversary_list.h"
 #include "core/calendar/reminders.h"
 #include "core/text/code_page.h"
+#include "lists/painted_rows.h"
 #include "support/recording_message_service.h"
 #include "ui/base/message_service.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/lunar_today_label.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +30,8 @@ private:
     // The code page of files carried over from a Chinese system.
     CodePage codePage_{"GBK"};
     std::unique_ptr<AnniversaryPage> page_;
+    // Every change the page makes to the rows is checked against Qt's rules for models.
+    std::unique_ptr<QAbstractItemModelTester> modelTester_;
 
     template <class T> T* child(const char* name) {
         T* widget = page_->findChild<T*>(QString::fromLatin1(name));
@@ -40,8 +44,17 @@ private:
     QVariant cell(int row, int column, int role = Qt::DisplayRole) {
         return view()->model()->index(row, column).data(role);
     }
-    QBrush background(int row, int column) {
-        return cell(row, column, Qt::BackgroundRole).value<QBrush>();
+    // Whether the rows are striped as the user sees them (with no row selected).
+    QString stripingFault() {
+        page_->show();
+        if (!QTest::qWaitForWindowExposed(page_.get()))
+            return QStringLiteral("the page was never shown");
+        view()->clearSelection();
+        for (int column = 0; column < 3; ++column)
+            if (QString fault = testing::stripingFault(view(), column, rowCount());
+                !fault.isEmpty())
+                return QStringLiteral("column %1: ").arg(column) + fault;
+        return {};
     }
     QImage image(int row) {
         return cell(row, 0, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
@@ -59,9 +72,14 @@ private slots:
         list_.append({true, 10, 1, "National day"});
         messages_.clear();
         page_ = std::make_unique<AnniversaryPage>(list_, codePage_, messages_);
+        modelTester_ = std::make_unique<QAbstractItemModelTester>(
+            view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         page_->resize(737, 579);
     }
-    void cleanup() { page_.reset(); }
+    void cleanup() {
+        modelTester_.reset();
+        page_.reset();
+    }
 
     void startsWithTheControlsInTheirFirstState() {
         QCOMPARE(page_->objectName(), QStringLiteral("EditAnuGroupBox"));
@@ -98,12 +116,8 @@ private slots:
         QVERIFY(solar != lunar);
         QCOMPARE(image(2), solar);
 
-        const QColor green(192, 220, 192);
-        for (int column = 0; column < 3; ++column) {
-            QCOMPARE(background(1, column).color(), green);
-            QCOMPARE(background(0, column).style(), Qt::NoBrush);
-            QCOMPARE(background(2, column).style(), Qt::NoBrush);
-        }
+        const QString fault = stripingFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void addRejectsABlankName_data() {
@@ -168,7 +182,8 @@ private slots:
         QCOMPARE(list_.size(), 4u);
         QVERIFY(list_.at(3) == (AnuListData{false, 2, 31, "  Grandma's birthday "}));
         QCOMPARE(rowTexts(3), (QStringList{"Lunar", " 2/31", "  Grandma's birthday "}));
-        QCOMPARE(background(3, 0).color(), QColor(192, 220, 192));
+        const QString fault = stripingFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(nameEdit->text(), QStringLiteral("  Grandma's birthday "));
         QCOMPARE(changed.count(), 1);
     }
@@ -246,8 +261,8 @@ private slots:
         QCOMPARE(list_.size(), 2u);
         QCOMPARE(list_.at(0).name, std::string("Laba"));
         QCOMPARE(rowTexts(0), (QStringList{"Lunar", "12/ 8", "Laba"}));
-        QCOMPARE(background(0, 0).style(), Qt::NoBrush);
-        QCOMPARE(background(1, 0).color(), QColor(192, 220, 192));
+        const QString fault = stripingFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(changed.count(), 1);
     }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs/job_list.h"
 #include "jobs_page_fixture.h"
+#include "lists/painted_rows.h"
 #include "ui/jobs/job_list_model.h"
 #include "ui/jobs/job_list_page.h"
 #include "ui/jobs/job_list_view.h"
 #include "ui/jobs/job_tree_page.h"
-#include "ui/lists/stripes.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,11 +29,15 @@ const QByteArray rankedJobs =
 struct Harness : testing::JobsWorkspace {
     std::unique_ptr<JobTreePage> tree;
     std::unique_ptr<JobListPage> page;
+    // Every rebuild and tick the page makes is checked against Qt's rules for models.
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 
     explicit Harness(const QByteArray& jobs = rankedJobs)
         : JobsWorkspace(jobs, place("Home", 0, 24) + place("Market", 9, 18)) {
         tree = std::make_unique<JobTreePage>(*workspace, messages, clock);
         page = std::make_unique<JobListPage>(*workspace, messages);
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         page->setJobTreeLoader([this] { tree->loadJobTree(); });
         page->resize(737, 579);
         tree->loadJobTree();
@@ -131,19 +136,17 @@ private slots:
 
     void rowsAreStripedAndTickedRowsStruckThrough() {
         Harness h;
+        QVERIFY(QTest::qWaitForWindowExposed(h.page.get()));
+        for (int column = 0; column < 3; ++column) {
+            const QString fault = testing::stripingFault(h.view(), column, 3);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
         h.clickBox(0);
         QAbstractItemModel* model = h.view()->model();
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column) {
-                const QModelIndex index = model->index(row, column);
-                const QVariant background = index.data(Qt::BackgroundRole);
-                if (row % 2 == 1)
-                    QCOMPARE(background.value<QBrush>().color(), stripeColour);
-                else
-                    QVERIFY(!background.isValid());
-                QCOMPARE(index.data(Qt::FontRole).value<QFont>().strikeOut(), row == 0);
-            }
-        }
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                QCOMPARE(model->index(row, column).data(Qt::FontRole).value<QFont>().strikeOut(),
+                         row == 0);
     }
 
     void refreshCommitsTickedJobsAndListsTheNextInSequence() {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/lists/stripes.h"
+#include "lists/painted_rows.h"
 #include "ui/lists/ticked_rows_model.h"
 
-#include <QBrush>
+#include <QAbstractItemModelTester>
 #include <QFont>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <vector>
 
@@ -47,18 +48,23 @@ class TickedRowsModelTest final : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowsAreStripedByIndexInEveryColumn() {
+    // What the user sees: neighbouring rows painted unlike each other in every column,
+    // ticked or not, with the first row on the view's own background.
+    void neighbouringRowsArePaintedDifferently() {
         ThreeColumnModel model;
-        model.rows = {row("a", false), row("b", true), row("c", false), row("d", false)};
-        for (int r = 0; r < 4; ++r)
-            for (int column = 0; column < 3; ++column) {
-                const QVariant background = model.index(r, column).data(Qt::BackgroundRole);
-                if (r % 2 == 1)
-                    QCOMPARE(background.value<QBrush>().color(), QColor(192, 220, 192));
-                else
-                    QVERIFY2(!background.isValid(), "even rows keep the view's own colour");
-            }
-        QCOMPARE(stripeColour, QColor(0xC0, 0xDC, 0xC0));
+        model.rows = {row("a", false), row("b", true), row("c", false), row("d", true),
+                      row("e", true)};
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(480, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int column = 0; column < 3; ++column) {
+            const QString fault = testing::stripingFault(&view, column, 5);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
     }
 
     void tickedRowsAreStruckThroughInEveryColumn_data() {
@@ -83,6 +89,8 @@ private slots:
     void onlyTheFirstColumnCarriesTheTick() {
         ThreeColumnModel model;
         model.rows = {row("a", true)};
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
         for (int column = 1; column < 3; ++column) {
             QVERIFY(!(model.flags(model.index(0, column)) & Qt::ItemIsUserCheckable));
@@ -98,6 +106,8 @@ private slots:
     void tickingStoresAndRepaintsTheWholeRow() {
         ThreeColumnModel model;
         model.rows = {row("a", false), row("b", false)};
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
         QVERIFY(model.rows[1].ticked);

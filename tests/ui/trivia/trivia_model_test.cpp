@@ -4,6 +4,7 @@
 #include "ui/lists/row_mime.h"
 #include "ui/trivia/trivia_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -18,12 +19,16 @@ namespace {
 struct Fixture {
     TriviaList list;
     std::unique_ptr<TriviaModel> model;
+    // Every edit is checked against Qt's rules for models as well.
+    std::unique_ptr<QAbstractItemModelTester> tester;
     RowListView view;
 
     Fixture() {
         for (const char* caption : {"a", "b", "c", "d", "e"})
             list.add(caption);
         model = std::make_unique<TriviaModel>(list);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         view.setModel(model.get());
     }
     QString selected() const {

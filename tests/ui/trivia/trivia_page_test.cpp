@@ -3,6 +3,7 @@
 #include "core/shell/workspace.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
+#include "lists/painted_rows.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_service.h"
 #include "ui/base/message_service.h"
@@ -10,6 +11,7 @@
 #include "ui/trivia/trivia_model.h"
 #include "ui/trivia/trivia_page.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,8 @@ private:
     RecordingMessageService messages_;
     FixedClock clock_{LocalDateTime{2024, 3, 5, 14, 30, 0}};
     std::unique_ptr<TriviaPage> page_;
+    // Every change the page makes to the rows is checked against Qt's rules for models.
+    std::unique_ptr<QAbstractItemModelTester> modelTester_;
 
     TriviaList& list() { return workspace_->trivia(); }
 
@@ -104,12 +108,15 @@ private slots:
         workspace_ = std::make_unique<Workspace>();
         messages_.clear();
         page_ = std::make_unique<TriviaPage>(*workspace_, messages_, clock_);
+        modelTester_ = std::make_unique<QAbstractItemModelTester>(
+            view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         page_->resize(737, 579);
         page_->loadTrivia();
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
     }
     void cleanup() {
+        modelTester_.reset();
         page_.reset();
         workspace_.reset();
         QDir::setCurrent(previousFolder_);
@@ -138,18 +145,15 @@ private slots:
                  qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
     }
 
-    void oddRowsAreMoneyGreen() {
-        for (int row = 0; row < 5; ++row) {
-            const QVariant background = view()->model()->index(row, 0).data(Qt::BackgroundRole);
-            if (row % 2 == 1)
-                QCOMPARE(background.value<QBrush>().color(), QColor(0xC0, 0xDC, 0xC0));
-            else
-                QVERIFY(!background.isValid());
-        }
-        // The colour follows the index, not the row's content.
+    void neighbouringRowsArePaintedDifferently() {
+        QString fault = testing::stripingFault(view(), 0, 5);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The stripes follow the rows' places, not the rows: a moved row takes the colour of
+        // where it lands.
         QVERIFY(dropRow(0, 2));
-        QVERIFY(!view()->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
-        QVERIFY(view()->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+        view()->clearSelection();
+        fault = testing::stripingFault(view(), 0, 5);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void tickingStrikesTheRowThrough_data() {
