@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shell/icons/drawn_icon.h"
+#include "ui/shell/nav_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kelvaro;
 
@@ -29,22 +31,42 @@ QImage drawnFromSvg(const QString& path, int size) {
 class DrawnIconTest final : public QObject {
     Q_OBJECT
 private slots:
-    void everyPictureIsThereAtItsSizes_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QList<int>>("sizes");
-        QTest::newRow("window") << QStringLiteral("kelvaro") << QList<int>{16, 32, 48, 64};
-        QTest::newRow("group") << QStringLiteral("nav-group-3") << QList<int>{28, 56};
-        QTest::newRow("item") << QStringLiteral("nav-item-13") << QList<int>{16, 32, 64};
-    }
-    void everyPictureIsThereAtItsSizes() {
-        QFETCH(QString, name);
-        QFETCH(QList<int>, sizes);
-        const QIcon icon = drawnIcon(name);
-        QList<int> found;
-        for (const QSize& size : icon.availableSizes())
-            found << size.width();
-        std::sort(found.begin(), found.end());
-        QCOMPARE(found, sizes);
+    // Every picture the program shows is drawn at the size it is shown at, on screens of
+    // single and double density: never a larger one made smaller, which blurs it.
+    void everySizeShownIsDrawnSharp() {
+        struct Shown {
+            QIcon icon;
+            QSize size;
+            QString where;
+        };
+        QList<Shown> shown;
+        NavBar bar;
+        const auto collect = [&] {
+            for (const QToolButton* button : bar.findChildren<QToolButton*>())
+                if (!button->icon().isNull())
+                    shown.append({button->icon(), button->iconSize(), button->objectName()});
+        };
+        collect();
+        // A collapsed group and the current page's item show pictures of their own.
+        for (const QToolButton* header : bar.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            bar.setCollapsed(header->objectName(), true);
+        bar.highlightNavItem(bar.itemNames().first());
+        collect();
+        QVERIFY(shown.size() > 2 * bar.itemNames().size());
+        // The window's picture, in a title bar and in a task switcher.
+        const QIcon window = drawnIcon(QStringLiteral("kelvaro"));
+        for (const QStyle::PixelMetric metric :
+             {QStyle::PM_SmallIconSize, QStyle::PM_LargeIconSize}) {
+            const int side = QApplication::style()->pixelMetric(metric);
+            shown.append({window, QSize(side, side), QStringLiteral("window")});
+        }
+
+        for (const Shown& each : shown)
+            for (const int density : {1, 2}) {
+                const QSize size = each.size * density;
+                QVERIFY2(each.icon.availableSizes().contains(size),
+                         qPrintable(QStringLiteral("%1 at %2").arg(each.where).arg(size.width())));
+            }
     }
 
     // Each drawn size is the SVG drawn at that size, pixel for pixel: the colours in their
