@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTextStream>
+#include <utility>
 
 int main(int argc, char* argv[]) {
     kelvaro::probeMark("main");
@@ -82,8 +83,8 @@ int main(int argc, char* argv[]) {
         return 0;
 
     // The places decide what the Jobs page of the first frame shows: their parse, and that
-    // of the jobs, runs beside the building of the window.
-    kelvaro::xmlReadAhead::start({kelvaro::dataPaths::places, kelvaro::dataPaths::jobs});
+    // of the jobs, runs beside the building of the window, whose workspace then loads them.
+    kelvaro::XmlReadAhead readAhead({kelvaro::dataPaths::places, kelvaro::dataPaths::jobs});
 
     const QString ownFolder = QApplication::applicationDirPath();
 
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
         {messages, desk, clock, [](const QUrl& url) { QDesktopServices::openUrl(url); },
          [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
          kelvaro::reviewChartsFromModule(ownFolder), kelvaro::networkPartsFromModule(ownFolder)});
+    form.workspace().useReadAhead(std::move(readAhead));
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
     // The end may come while a box of the start-up is open: its own event loop would swallow

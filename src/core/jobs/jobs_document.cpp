@@ -5,9 +5,9 @@
 
 namespace kelvaro {
 
-JobsDocument::JobsDocument(std::filesystem::path path)
+JobsDocument::JobsDocument(std::filesystem::path path, XmlReadAhead* readAhead)
     : file_(std::move(path), "TovinJobs",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TovinJobs/>\r\n",
-            XmlDataFile::WhenMissing::Quiet) {}
+            XmlDataFile::WhenMissing::Quiet, readAhead) {}
 
 } // namespace kelvaro

@@ -8,13 +8,16 @@
 
 namespace kelvaro {
 
+class XmlReadAhead;
+
 // The jobs file, loaded once and edited in place by the tree editor, the ticks of the job
 // list and the commit of finished jobs; it reaches the disk only through save(). A missing
 // file is no failure: the document starts as an empty "TovinJobs" and the next save creates
 // the file (see XmlDataFile for a file that does not load).
 class JobsDocument final {
 public:
-    explicit JobsDocument(std::filesystem::path path);
+    // The load takes the file from `readAhead` when it was read ahead there.
+    explicit JobsDocument(std::filesystem::path path, XmlReadAhead* readAhead = nullptr);
 
     void load() { file_.load(); }
     // The live root, loaded by the first call when load() was not called.

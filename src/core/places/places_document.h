@@ -8,12 +8,15 @@
 
 namespace kelvaro {
 
+class XmlReadAhead;
+
 // The places file, loaded once and edited in place by the places editor; it reaches the disk
 // only through save(). A missing file is reported once, and the next save creates it (see
 // XmlDataFile for a file that does not load).
 class PlacesDocument final {
 public:
-    explicit PlacesDocument(std::filesystem::path path);
+    // The load takes the file from `readAhead` when it was read ahead there.
+    explicit PlacesDocument(std::filesystem::path path, XmlReadAhead* readAhead = nullptr);
 
     // LoadPlacesFile.
     void load() { file_.load(); }

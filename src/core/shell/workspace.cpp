@@ -38,8 +38,9 @@ template <class Store, class Save> auto afterPendingEdits(Store store, Save save
 } // namespace
 
 Workspace::Workspace(std::filesystem::path root)
-    : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places)),
-      jobsDocument_(pathOf(dataPaths::jobs)), diary_(pathOf(dataPaths::diaryFolder), codePage_),
+    : root_(std::move(root)), placesDocument_(pathOf(dataPaths::places), &readAhead_),
+      jobsDocument_(pathOf(dataPaths::jobs), &readAhead_),
+      diary_(pathOf(dataPaths::diaryFolder), codePage_),
       appointments_(pathOf(dataPaths::schedule)) {
     appointments_.setLostFileHandler([this] {
         if (!folderLost_)

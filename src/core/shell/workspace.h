@@ -22,6 +22,7 @@
 #include "core/shell/settings.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
+#include "core/xml/xml_read_ahead.h"
 
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,10 @@ public:
     void loadTrivia();
     // False when the list may not be written (never loaded, or its files both fail).
     bool commitTrivia(const LocalDateTime& now);
+
+    // What the start read ahead (the places and the jobs files): the first loads of their
+    // documents take from it.
+    void useReadAhead(XmlReadAhead readAhead) { readAhead_ = std::move(readAhead); }
 
     PlacesDocument& placesDocument() { return placesDocument_; }
     PlacesList& placesList() { return placesList_; }
@@ -153,6 +158,7 @@ private:
     Settings settings_;
     CodePage codePage_;
     TriviaList trivia_;
+    XmlReadAhead readAhead_;
     PlacesDocument placesDocument_;
     PlacesList placesList_;
     PlacesEditor placesEditor_{placesDocument_, placesList_};

@@ -2,22 +2,30 @@
 #include "core/xml/xml_data_file.h"
 
 #include "core/base/error.h"
+#include "core/xml/xml_read_ahead.h"
 
+#include <optional>
 #include <utility>
 
 namespace kelvaro {
 
 XmlDataFile::XmlDataFile(std::filesystem::path path, std::string rootName, std::string empty,
-                         WhenMissing whenMissing)
+                         WhenMissing whenMissing, XmlReadAhead* readAhead)
     : path_(std::move(path)), rootName_(std::move(rootName)), empty_(std::move(empty)),
-      whenMissing_(whenMissing) {}
+      whenMissing_(whenMissing), readAhead_(readAhead) {}
 
 void XmlDataFile::load() {
     try {
         guard_.load(
             path_,
             [this](const std::filesystem::path& file) {
-                document_.load(file);
+                document_.unload();
+                std::optional<XmlDocument> read =
+                    readAhead_ ? readAhead_->take(file) : std::nullopt;
+                if (read)
+                    document_ = std::move(*read);
+                else
+                    document_.load(file);
                 const XmlElement root = document_.documentElement();
                 if (!root || root.name() != rootName_)
                     throw Error("The root element of \"" + file.string() + "\" is not \"" +

@@ -10,6 +10,8 @@
 
 namespace kelvaro {
 
+class XmlReadAhead;
+
 // One XML data file of the organiser (the places, the jobs): loaded once, edited in place,
 // written whole by a save, under the load-failure rule of LoadGuard. A file that exists but
 // does not load (not well-formed, another root element) throws once and is never overwritten;
@@ -22,9 +24,10 @@ public:
         Quiet,  // a first start simply has no such file yet
     };
 
-    // `empty` is the whole text of a new file with `rootName` as its root.
+    // `empty` is the whole text of a new file with `rootName` as its root. The load takes the
+    // file from `readAhead` when it was read ahead there (the object outlives this one).
     XmlDataFile(std::filesystem::path path, std::string rootName, std::string empty,
-                WhenMissing whenMissing);
+                WhenMissing whenMissing, XmlReadAhead* readAhead = nullptr);
 
     void load();
     // The live root element, loaded by the first call when load() was not called.
@@ -48,6 +51,7 @@ private:
     std::string rootName_;
     std::string empty_;
     WhenMissing whenMissing_;
+    XmlReadAhead* readAhead_;
     XmlDocument document_;
     LoadGuard guard_;
 };

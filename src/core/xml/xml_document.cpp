@@ -5,7 +5,6 @@
 #include "core/text/code_page.h"
 #include "core/text/file_io.h"
 #include "core/xml/xml_detached.h"
-#include "core/xml/xml_read_ahead.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -341,8 +340,7 @@ void XmlDocument::unload() {
 
 void XmlDocument::load(const std::filesystem::path& path) {
     unload();
-    if (!xmlReadAhead::take(path, *this))
-        parse(readFileBytes(path));
+    parse(readFileBytes(path));
 }
 
 void XmlDocument::parse(std::string_view bytes) {

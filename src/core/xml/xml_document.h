@@ -34,10 +34,9 @@ public:
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
 
-    // Reads and parses the file, or takes it as read ahead (xml_read_ahead.h). A missing file
-    // throws the error of readFileBytes; a file that is not well-formed throws
-    // Error("<reason>\r\nLine: <n>\r\n<first 40 characters of the line>"). On any failure the
-    // document is left unloaded.
+    // Reads and parses the file. A missing file throws the error of readFileBytes; a file
+    // that is not well-formed throws Error("<reason>\r\nLine: <n>\r\n<first 40 characters of
+    // the line>"). On any failure the document is left unloaded.
     void load(const std::filesystem::path& path);
     // The same from the file's bytes.
     void parse(std::string_view bytes);

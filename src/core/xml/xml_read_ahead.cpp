@@ -1,29 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/xml/xml_read_ahead.h"
 
-#include "core/text/file_io.h"
-#include "core/xml/xml_document.h"
-
-#include <exception>
-#include <future>
-#include <memory>
-#include <mutex>
-#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
-namespace kelvaro::xmlReadAhead {
-
-namespace {
+namespace kelvaro {
 
 namespace fs = std::filesystem;
 
-struct Parsed {
-    fs::path path;
-    FileStamp stamp;
-    std::unique_ptr<XmlDocument> document;
-    std::exception_ptr error;
-};
+namespace {
 
 // Compared as the loads will name them: relative to the working directory, which the
 // program does not change.
@@ -33,7 +19,25 @@ fs::path keyOf(const fs::path& path) {
     return (error ? path : absolute).lexically_normal();
 }
 
-std::vector<Parsed> readAll(const std::vector<fs::path>& files) {
+} // namespace
+
+XmlReadAhead::XmlReadAhead() = default;
+
+XmlReadAhead::XmlReadAhead(std::vector<fs::path> files) {
+    try {
+        reading_ =
+            std::async(std::launch::async, [files = std::move(files)] { return readAll(files); });
+    } catch (const std::system_error&) {
+        // No thread to be had: every file is simply read when it is loaded.
+    }
+}
+
+// The future of std::async waits for its thread when it goes.
+XmlReadAhead::~XmlReadAhead() = default;
+XmlReadAhead::XmlReadAhead(XmlReadAhead&&) noexcept = default;
+XmlReadAhead& XmlReadAhead::operator=(XmlReadAhead&&) noexcept = default;
+
+std::vector<XmlReadAhead::Parsed> XmlReadAhead::readAll(const std::vector<fs::path>& files) {
     std::vector<Parsed> parsed;
     for (const fs::path& file : files) {
         Parsed one;
@@ -56,75 +60,34 @@ std::vector<Parsed> readAll(const std::vector<fs::path>& files) {
     return parsed;
 }
 
-struct State {
-    std::mutex lock;
-    std::future<std::vector<Parsed>> reading;
-    std::vector<Parsed> ready;
-
-    // Under the lock. A reading that failed as a whole (no memory) leaves every file to its
-    // load.
-    void collect() {
-        if (!reading.valid())
-            return;
-        try {
-            ready = reading.get();
-        } catch (...) {
-            ready.clear();
-        }
-    }
-};
-
-State& state() {
-    static State shared;
-    return shared;
-}
-
-} // namespace
-
-void start(std::vector<fs::path> files) {
-    State& shared = state();
-    const std::lock_guard guard(shared.lock);
-    shared.collect();
-    shared.ready.clear();
+void XmlReadAhead::collect() {
+    if (!reading_.valid())
+        return;
+    // A reading that failed as a whole (no memory) leaves every file to its load.
     try {
-        shared.reading = std::async(std::launch::async,
-                                    [files = std::move(files)] { return readAll(files); });
-    } catch (const std::system_error&) {
-        // No thread to be had: every file is simply read when it is loaded.
+        ready_ = reading_.get();
+    } catch (...) {
+        ready_.clear();
     }
 }
 
-bool take(const fs::path& path, XmlDocument& into) {
-    State& shared = state();
-    std::optional<Parsed> found;
-    {
-        const std::lock_guard guard(shared.lock);
-        shared.collect();
-        // Every later load of the program asks too: nothing is left after the start.
-        if (shared.ready.empty())
-            return false;
-        const fs::path key = keyOf(path);
-        for (auto it = shared.ready.begin(); it != shared.ready.end(); ++it) {
-            if (it->path == key) {
-                found = std::move(*it);
-                shared.ready.erase(it);
-                break;
-            }
-        }
+std::optional<XmlDocument> XmlReadAhead::take(const fs::path& path) {
+    collect();
+    if (ready_.empty())
+        return std::nullopt;
+    const fs::path key = keyOf(path);
+    for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+        if (it->path != key)
+            continue;
+        Parsed found = std::move(*it);
+        ready_.erase(it);
+        if (fileStampOf(path) != found.stamp)
+            return std::nullopt;
+        if (found.error)
+            std::rethrow_exception(found.error);
+        return std::move(*found.document);
     }
-    if (!found || fileStampOf(path) != found->stamp)
-        return false;
-    if (found->error)
-        std::rethrow_exception(found->error);
-    into = std::move(*found->document);
-    return true;
+    return std::nullopt;
 }
 
-void clear() {
-    State& shared = state();
-    const std::lock_guard guard(shared.lock);
-    shared.collect();
-    shared.ready.clear();
-}
-
-} // namespace kelvaro::xmlReadAhead
+} // namespace kelvaro

@@ -6,7 +6,9 @@
 #include "core/jobs/load_job_tree.h"
 #include "core/places/places_document.h"
 #include "core/places/places_list.h"
+#include "core/text/file_io.h"
 #include "core/xml/xml_document.h"
+#include "core/xml/xml_read_ahead.h"
 #include "support/temp_folder.h"
 
 #include <functional>
@@ -287,6 +289,56 @@ TYPED_TEST(DataDocument, SavesWhereverTheLoadLeftAPlaceToWrite) {
             EXPECT_FALSE(std::filesystem::exists(this->side_));
         }
     }
+}
+
+// The start reads the files ahead: the first load takes the document from there, and the
+// file as it is at the load wins over what was read before it changed.
+TYPED_TEST(DataDocument, TheFirstLoadTakesTheFileReadAhead) {
+    writeBytes(this->file_, TestFixture::File::loads);
+    XmlReadAhead readAhead({this->file_});
+    TypeParam document(this->file_, &readAhead);
+    document.load();
+    EXPECT_TRUE(document.isLoaded());
+    EXPECT_THAT(document.document().serialize(), HasSubstr("\"Kept\""));
+    EXPECT_FALSE(readAhead.take(this->file_)) << "the load took it";
+    EXPECT_TRUE(document.save());
+    EXPECT_EQ(readBytes(this->file_), TestFixture::File::loads) << "unchanged, so not written";
+
+    XmlReadAhead stale({this->file_});
+    EXPECT_FALSE(stale.take(this->folder_ / "other.xml")); // waits for the reading
+    writeFileAtomic(this->file_, "<!-- newer -->" + std::string(TestFixture::File::loads));
+    TypeParam later(this->file_, &stale);
+    later.load();
+    EXPECT_EQ(later.document().serialize().rfind("<!-- newer -->", 0), 0u);
+}
+
+// A file read ahead that does not parse fails its load as a file read then would: reported
+// with its name and where additions go, and never written.
+TYPED_TEST(DataDocument, AFileReadAheadThatDoesNotParseFollowsTheSameRule) {
+    const std::string broken = "<Root";
+    writeBytes(this->file_, broken);
+    std::string direct;
+    try {
+        TypeParam document(this->file_);
+        document.load();
+    } catch (const Error& e) {
+        direct = e.what();
+    }
+    ASSERT_THAT(direct, HasSubstr(".unsaved"));
+
+    XmlReadAhead readAhead({this->file_});
+    TypeParam document(this->file_, &readAhead);
+    try {
+        document.load();
+        FAIL() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), direct);
+    }
+    EXPECT_TRUE(document.fileGuard().failed());
+    document.root().add().setName("Added");
+    EXPECT_TRUE(document.save());
+    EXPECT_EQ(readBytes(this->file_), broken);
+    EXPECT_THAT(readBytes(this->side_), HasSubstr("\"Added\""));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kelvaro {
 namespace {
@@ -32,45 +34,49 @@ std::string loadError(const std::filesystem::path& path) {
     try {
         document.load(path);
     } catch (const Error& e) {
-        EXPECT_FALSE(document.isLoaded());
         return e.what();
     }
     return "(loaded)";
 }
 
-class XmlReadAhead : public ::testing::Test {
-protected:
-    void TearDown() override { xmlReadAhead::clear(); }
-    TempFolder folder_;
-};
+std::string takeError(XmlReadAhead& readAhead, const std::filesystem::path& path) {
+    try {
+        const std::optional<XmlDocument> taken = readAhead.take(path);
+        return taken ? "(taken)" : "(nothing)";
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
 
-TEST_F(XmlReadAhead, TheLoadTakesTheDocumentOnceAndReadsTheFileAfterwards) {
-    const auto places = folder_ / "PLACES.xml";
-    const auto jobs = folder_ / "JOBS.xml";
+TEST(XmlReadAhead, EachFileIsTakenOnceAsTheFileParses) {
+    TempFolder folder;
+    const auto places = folder / "PLACES.xml";
+    const auto jobs = folder / "JOBS.xml";
     writeBytes(places, placesV1);
     writeBytes(jobs, "<TovinJobs Version=\"1.0\"><Job Caption=\"a\"/></TovinJobs>");
-    xmlReadAhead::start({places, jobs});
+    XmlReadAhead readAhead({places, jobs});
 
     // Named as the program names it, relative to where it runs, and taken out of order.
-    XmlDocument readJobs;
-    readJobs.load(folder_.path() / "." / "JOBS.xml");
-    EXPECT_EQ(readJobs.documentElement().name(), "TovinJobs");
+    const std::optional<XmlDocument> readJobs = readAhead.take(folder.path() / "." / "JOBS.xml");
+    ASSERT_TRUE(readJobs);
+    EXPECT_EQ(readJobs->documentElement().name(), "TovinJobs");
 
-    XmlDocument taken;
-    ASSERT_TRUE(xmlReadAhead::take(places, taken));
+    const std::optional<XmlDocument> taken = readAhead.take(places);
+    ASSERT_TRUE(taken);
     XmlDocument direct;
     direct.parse(placesV1);
-    EXPECT_EQ(taken.serialize(), direct.serialize());
-    EXPECT_EQ(taken.declaration(), direct.declaration());
-    EXPECT_EQ(placeName(taken), "Bakery");
+    EXPECT_TRUE(taken->isLoaded());
+    EXPECT_FALSE(taken->isChanged());
+    EXPECT_EQ(taken->serialize(), direct.serialize());
+    EXPECT_EQ(taken->declaration(), direct.declaration());
+    EXPECT_EQ(placeName(*taken), "Bakery");
 
-    XmlDocument again;
-    EXPECT_FALSE(xmlReadAhead::take(places, again));
-    EXPECT_FALSE(again.isLoaded());
+    EXPECT_FALSE(readAhead.take(places));
+    EXPECT_FALSE(readAhead.take(jobs));
 }
 
 // The file as it is when loaded wins over the one read ahead, whatever changed it.
-TEST_F(XmlReadAhead, AFileChangedSinceIsReadAgain) {
+TEST(XmlReadAhead, AFileChangedSinceIsNotTaken) {
     struct Case {
         const char* name;
         void (*change)(const std::filesystem::path&);
@@ -88,41 +94,50 @@ TEST_F(XmlReadAhead, AFileChangedSinceIsReadAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto places = folder_ / "PLACES.xml";
+        TempFolder folder;
+        const auto places = folder / "PLACES.xml";
         writeBytes(places, placesV1);
-        xmlReadAhead::start({places});
+        XmlReadAhead readAhead({places});
         // Asking for another file waits for the reading; only then does this one change.
-        XmlDocument other;
-        EXPECT_FALSE(xmlReadAhead::take(folder_ / "other.xml", other));
+        EXPECT_FALSE(readAhead.take(folder / "other.xml"));
         c.change(places);
-        XmlDocument document;
-        document.load(places);
-        EXPECT_EQ(placeName(document), "Market");
+        EXPECT_FALSE(readAhead.take(places));
     }
 }
 
-TEST_F(XmlReadAhead, AParseErrorIsTheLoadsOwn) {
-    const auto broken = folder_ / "PLACES.xml";
+TEST(XmlReadAhead, AParseErrorIsThrownAsTheLoadWouldThrowIt) {
+    TempFolder folder;
+    const auto broken = folder / "PLACES.xml";
     writeBytes(broken, "<TovinPlaces Version=\"1.1\">\r\n<Place Name=\"a\">\r\n");
     const std::string direct = loadError(broken);
     ASSERT_NE(direct, "(loaded)");
-    xmlReadAhead::start({broken});
-    EXPECT_EQ(loadError(broken), direct);
-    // Taken once: the next load reads the file, and says the same.
-    EXPECT_EQ(loadError(broken), direct);
+    XmlReadAhead readAhead({broken});
+    EXPECT_EQ(takeError(readAhead, broken), direct);
+    EXPECT_EQ(takeError(readAhead, broken), "(nothing)") << "taken once";
 }
 
-TEST_F(XmlReadAhead, AFileMissingThenIsReadWhenItComes) {
-    const auto places = folder_ / "PLACES.xml";
-    xmlReadAhead::start({places, folder_ / "missing too"});
-    XmlDocument probe;
-    EXPECT_FALSE(xmlReadAhead::take(places, probe));
-    EXPECT_NE(loadError(places).find("Cannot open file"), std::string::npos);
-    xmlReadAhead::start({places});
+TEST(XmlReadAhead, AFileMissingThenIsLeftToItsLoad) {
+    TempFolder folder;
+    const auto places = folder / "PLACES.xml";
+    XmlReadAhead readAhead({places, folder / "missing too"});
+    EXPECT_FALSE(readAhead.take(folder / "missing too"));
     writeBytes(places, placesV2);
-    XmlDocument document;
-    document.load(places);
-    EXPECT_EQ(placeName(document), "Market");
+    EXPECT_FALSE(readAhead.take(places));
+}
+
+TEST(XmlReadAhead, NothingIsReadAheadByDefaultAndAMoveKeepsWhatWasRead) {
+    TempFolder folder;
+    const auto places = folder / "PLACES.xml";
+    writeBytes(places, placesV1);
+    XmlReadAhead none;
+    EXPECT_FALSE(none.take(places));
+
+    XmlReadAhead started({places});
+    XmlReadAhead owner;
+    owner = std::move(started);
+    const std::optional<XmlDocument> taken = owner.take(places);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(placeName(*taken), "Bakery");
 }
 
 } // namespace
