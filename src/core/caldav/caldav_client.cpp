@@ -225,20 +225,22 @@ const DavResponse* about(const Multistatus& answer, const DavUrl& url) {
     return answer.responses.empty() ? nullptr : &answer.responses.front();
 }
 
+// A PROPFIND's multistatus.
+HttpSteps<Multistatus> propertiesAt(DavUrl at, const char* depth) {
+    const HttpRequest request = propfind(at, depth);
+    const HttpResponse response = co_await ask(request);
+    co_return multistatusOf(request, response);
+}
+
 } // namespace
 
-CalDavClient::CalDavClient(HttpTransport& transport, CalendarCollection collection)
-    : transport_(transport), collection_(std::move(collection)) {}
+CalDavClient::CalDavClient(CalendarCollection collection) : collection_(std::move(collection)) {}
 
-CalendarCollection CalDavClient::discover(HttpTransport& transport, std::string_view text) {
+HttpSteps<CalendarCollection> CalDavClient::discover(std::string text) {
     const auto url = DavUrl::parse(text);
     if (!url)
-        throw Error("\"" + std::string(text) + "\" is not an http or https address");
-    const auto ask = [&](const DavUrl& at, const char* depth) {
-        const HttpRequest request = propfind(at, depth);
-        return multistatusOf(request, transport.send(request));
-    };
-    const Multistatus first = ask(*url, "0");
+        throw Error("\"" + text + "\" is not an http or https address");
+    const Multistatus first = co_await propertiesAt(*url, "0");
     const DavResponse* self = about(first, *url);
     if (self == nullptr)
         throw Error("The calendar server said nothing about " + url->text());
@@ -247,7 +249,7 @@ CalendarCollection CalDavClient::discover(HttpTransport& transport, std::string_
         throw Error("There is nothing at " + url->text() + " on the calendar server (" +
                     statusText(404) + ")");
     if (self->calendar)
-        return collectionOf(*url, *self);
+        co_return collectionOf(*url, *self);
 
     // Not a calendar: it may be the calendar home itself, or lead to one.
     DavUrl homeUrl = *url;
@@ -255,23 +257,19 @@ CalendarCollection CalDavClient::discover(HttpTransport& transport, std::string_
         homeUrl = resolvedOnSameServer(*url, self->calendarHomeSet);
     } else if (!self->currentUserPrincipal.empty()) {
         const DavUrl principal = resolvedOnSameServer(*url, self->currentUserPrincipal);
-        const Multistatus answer = ask(principal, "0");
+        const Multistatus answer = co_await propertiesAt(principal, "0");
         const DavResponse* response = about(answer, principal);
         if (response == nullptr || response->calendarHomeSet.empty())
             throw Error(url->text() + " is not a calendar collection, and its user has no "
                                       "calendar home");
         homeUrl = resolvedOnSameServer(principal, response->calendarHomeSet);
     }
-    const Multistatus calendars = ask(homeUrl, "1");
+    const Multistatus calendars = co_await propertiesAt(homeUrl, "1");
     for (const DavResponse& response : calendars.responses)
         if (holdsEvents(response))
-            return collectionOf(resolvedOnSameServer(homeUrl, response.href), response);
+            co_return collectionOf(resolvedOnSameServer(homeUrl, response.href), response);
     throw Error(url->text() + " is not a calendar collection, and the calendar home " +
                 homeUrl.text() + " holds no calendar of events");
-}
-
-HttpResponse CalDavClient::send(HttpRequest request) {
-    return transport_.send(request);
 }
 
 std::optional<std::string> CalDavClient::member(std::string_view href) const {
@@ -291,12 +289,13 @@ std::string CalDavClient::hrefFor(std::string_view uid) const {
     return url.text();
 }
 
-CollectionChanges CalDavClient::report(const std::string& body, bool bySync, bool complete) {
+HttpSteps<CollectionChanges> CalDavClient::report(std::string body, bool bySync, bool complete) {
     const HttpRequest request{"REPORT",
                               collection_.url.text(),
                               {{"Depth", bySync ? "0" : "1"}, {"Content-Type", xmlType}},
-                              body};
-    const Multistatus answer = multistatusOf(request, send(request));
+                              std::move(body)};
+    const HttpResponse response = co_await ask(request);
+    const Multistatus answer = multistatusOf(request, response);
     CollectionChanges changes;
     changes.complete = complete;
     changes.syncToken = answer.syncToken;
@@ -313,18 +312,18 @@ CollectionChanges CalDavClient::report(const std::string& body, bool bySync, boo
         else if (!response.etag.empty())
             changes.changed.push_back(ResourceVersion{*href, response.etag});
     }
-    return changes;
+    co_return changes;
 }
 
-CollectionChanges CalDavClient::changesSince(const std::string& syncToken) {
+HttpSteps<CollectionChanges> CalDavClient::changesSince(std::string syncToken) {
     if (!collection_.offersSyncCollection)
-        return report(R"(<?xml version="1.0" encoding="utf-8"?>
+        co_return co_await report(R"(<?xml version="1.0" encoding="utf-8"?>
 <c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">
   <d:prop><d:getetag/></d:prop>
   <c:filter><c:comp-filter name="VCALENDAR"><c:comp-filter name="VEVENT"/></c:comp-filter></c:filter>
 </c:calendar-query>
 )",
-                      false, true);
+                                  false, true);
     const auto body = [](const std::string& token) {
         return R"(<?xml version="1.0" encoding="utf-8"?>
 <d:sync-collection xmlns:d="DAV:">
@@ -336,19 +335,19 @@ CollectionChanges CalDavClient::changesSince(const std::string& syncToken) {
 )";
     };
     if (syncToken.empty())
-        return report(body(""), true, true);
+        co_return co_await report(body(""), true, true);
     try {
-        return report(body(syncToken), true, false);
+        co_return co_await report(body(syncToken), true, false);
     } catch (const TransportError&) {
         throw;
     } catch (const Error&) {
         // RFC 6578 answers a token it no longer knows with 403 or 409 (valid-sync-token):
-        // start again from nothing, which lists everything.
-        return report(body(""), true, true);
+        // start again from nothing, which lists everything (below: no waiting in a handler).
     }
+    co_return co_await report(body(""), true, true);
 }
 
-std::vector<ResourceBody> CalDavClient::fetch(const std::vector<std::string>& hrefs) {
+HttpSteps<std::vector<ResourceBody>> CalDavClient::fetch(std::vector<std::string> hrefs) {
     std::vector<ResourceBody> bodies;
     for (std::size_t first = 0; first < hrefs.size(); first += multigetBatch) {
         std::string body = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -362,7 +361,8 @@ std::vector<ResourceBody> CalDavClient::fetch(const std::vector<std::string>& hr
         body += "</c:calendar-multiget>\n";
         const HttpRequest request{
             "REPORT", collection_.url.text(), {{"Depth", "1"}, {"Content-Type", xmlType}}, body};
-        for (const DavResponse& response : multistatusOf(request, send(request)).responses) {
+        const HttpResponse answer = co_await ask(request);
+        for (const DavResponse& response : multistatusOf(request, answer).responses) {
             const auto href = member(response.href);
             if (!href || response.status == 404 ||
                 std::find(hrefs.begin() + static_cast<std::ptrdiff_t>(first),
@@ -372,52 +372,51 @@ std::vector<ResourceBody> CalDavClient::fetch(const std::vector<std::string>& hr
             bodies.push_back(ResourceBody{*href, response.etag, response.calendarData});
         }
     }
-    return bodies;
+    co_return bodies;
 }
 
-std::optional<ResourceBody> CalDavClient::get(const std::string& href) {
+HttpSteps<std::optional<ResourceBody>> CalDavClient::get(std::string href) {
     const HttpRequest request{"GET", href, {{"Accept", "text/calendar"}}, {}};
-    const HttpResponse response = send(request);
+    const HttpResponse response = co_await ask(request);
     if (response.status == 404 || response.status == 410)
-        return std::nullopt;
+        co_return std::nullopt;
     if (!success(response.status))
         failWith(request, response);
-    return ResourceBody{href, response.header("ETag"), response.body};
+    co_return ResourceBody{href, response.header("ETag"), response.body};
 }
 
-CalDavClient::WriteResult CalDavClient::put(const std::string& href,
-                                            const std::string& calendarData,
-                                            const std::string& etag) {
+HttpSteps<CalDavClient::WriteResult> CalDavClient::put(std::string href, std::string calendarData,
+                                                       std::string etag) {
     HttpRequest request{
         "PUT", href, {{"Content-Type", "text/calendar; charset=utf-8"}}, calendarData};
     if (etag.empty())
         request.headers.emplace_back("If-None-Match", "*");
     else
         request.headers.emplace_back("If-Match", etag);
-    const HttpResponse response = send(request);
+    const HttpResponse response = co_await ask(request);
     if (response.status == 412)
-        return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
+        co_return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
     if (refusesThisOne(response))
-        return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
+        co_return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
     if (!success(response.status))
         failWith(request, response);
-    return WriteResult{WriteOutcome::Done, response.header("ETag"), {}};
+    co_return WriteResult{WriteOutcome::Done, response.header("ETag"), {}};
 }
 
-CalDavClient::WriteResult CalDavClient::remove(const std::string& href, const std::string& etag) {
+HttpSteps<CalDavClient::WriteResult> CalDavClient::remove(std::string href, std::string etag) {
     HttpRequest request{"DELETE", href, {}, {}};
     if (!etag.empty())
         request.headers.emplace_back("If-Match", etag);
-    const HttpResponse response = send(request);
+    const HttpResponse response = co_await ask(request);
     if (response.status == 412)
-        return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
+        co_return WriteResult{WriteOutcome::PreconditionFailed, {}, {}};
     if (response.status == 404 || response.status == 410)
-        return WriteResult{WriteOutcome::Gone, {}, {}};
+        co_return WriteResult{WriteOutcome::Gone, {}, {}};
     if (refusesThisOne(response))
-        return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
+        co_return WriteResult{WriteOutcome::Refused, {}, refusalText(response)};
     if (!success(response.status))
         failWith(request, response);
-    return WriteResult{WriteOutcome::Done, {}, {}};
+    co_return WriteResult{WriteOutcome::Done, {}, {}};
 }
 
 } // namespace kelvaro

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/caldav/dav_url.h"
-#include "core/caldav/http_transport.h"
+#include "core/caldav/http_steps.h"
 
 #include <optional>
 #include <string>
@@ -44,29 +44,30 @@ struct CollectionChanges {
     std::string syncToken; // empty when the collection offers no sync-collection
 };
 
-// The requests of RFC 4791 and RFC 6578 on one collection, over the transport. An answer that
+// The requests of RFC 4791 and RFC 6578 on one collection, each as steps (see HttpSteps)
+// that a driver sends and answers. An answer that
 // is neither success nor a case handled below throws an Error saying plainly what went wrong
 // (401, 403, 404, another status); no answer at all throws the transport's TransportError.
 // Every href from the server is resolved against the URL it answered, and one that leads to
 // another scheme, host or port is refused.
 class CalDavClient final {
 public:
-    CalDavClient(HttpTransport& transport, CalendarCollection collection);
+    explicit CalDavClient(CalendarCollection collection);
 
     // The collection at the URL the user gave, or the first calendar of events found from
     // it through the principal's calendar home set. Throws an Error when there is none.
-    static CalendarCollection discover(HttpTransport& transport, std::string_view url);
+    static HttpSteps<CalendarCollection> discover(std::string url);
 
     const CalendarCollection& collection() const { return collection_; }
 
     // Through sync-collection from the token (empty: everything) when the collection offers
     // it, else a calendar-query listing of every event. A token the server no longer
     // accepts gives a complete listing.
-    CollectionChanges changesSince(const std::string& syncToken);
+    HttpSteps<CollectionChanges> changesSince(std::string syncToken);
     // calendar-multiget in batches; resources the server does not return are left out.
-    std::vector<ResourceBody> fetch(const std::vector<std::string>& hrefs);
+    HttpSteps<std::vector<ResourceBody>> fetch(std::vector<std::string> hrefs);
     // A plain GET; nothing when the resource is not there.
-    std::optional<ResourceBody> get(const std::string& href);
+    HttpSteps<std::optional<ResourceBody>> get(std::string href);
 
     enum class WriteOutcome { Done, PreconditionFailed, Gone, Refused };
     struct WriteResult {
@@ -80,22 +81,19 @@ public:
     // resource). Gone is never returned: a missing resource under If-Match is a 412.
     // Refused: the server will not take this one resource (a recurrence rule it does not
     // know, too large, not valid for it) or failed on it (a 5xx); the others may still go.
-    WriteResult put(const std::string& href, const std::string& calendarData,
-                    const std::string& etag);
+    HttpSteps<WriteResult> put(std::string href, std::string calendarData, std::string etag);
     // DELETE with If-Match; Gone when it was not there any more, Refused as for put.
-    WriteResult remove(const std::string& href, const std::string& etag);
+    HttpSteps<WriteResult> remove(std::string href, std::string etag);
 
     // Where a new appointment of the UID goes.
     std::string hrefFor(std::string_view uid) const;
 
 private:
-    HttpResponse send(HttpRequest request);
     // The absolute canonical href, or nothing when it leaves the server or is the
     // collection itself.
     std::optional<std::string> member(std::string_view href) const;
-    CollectionChanges report(const std::string& body, bool bySync, bool complete);
+    HttpSteps<CollectionChanges> report(std::string body, bool bySync, bool complete);
 
-    HttpTransport& transport_;
     CalendarCollection collection_;
 };
 

@@ -132,7 +132,7 @@ public:
     CalendarSync(AppointmentStore& store, CalDavClient& client, const LocalDateTime& now)
         : store_(store), client_(client), now_(now) {}
 
-    SyncReport run() {
+    HttpSteps<SyncReport> run() {
         const std::string collection = client_.collection().url.text();
         if (store_.syncValue(collectionKey) != collection) {
             // Hrefs and ETags of another collection mean nothing here: everything of ours
@@ -147,16 +147,16 @@ public:
             if (fields.size() == 5)
                 heldBack_[fields[0]] = HeldBack{static_cast<int>(numberOf(fields[1])),
                                                 numberOf(fields[2]), fields[3], fields[4]};
-        receive();
-        sendDeletions();
-        sendChanges();
+        co_await receive();
+        co_await sendDeletions();
+        co_await sendChanges();
         // Some servers tell the changes since a token as the difference between the two
         // states, so a resource we wrote after the token that another device deletes later
         // would never be told as deleted: the token is taken again after our writes.
         if (client_.collection().offersSyncCollection && report_.sent + report_.removedThere > 0)
-            receive();
+            co_await receive();
         forgetHeldBackThatIsGone();
-        return report_;
+        co_return report_;
     }
 
 private:
@@ -242,8 +242,11 @@ private:
         return false;
     }
 
-    void receive() {
-        const CollectionChanges changes = client_.changesSince(store_.syncValue(syncTokenKey));
+    // The store may have changed while each request was out: nothing read of it before one
+    // is trusted after it.
+    HttpSteps<> receive() {
+        const CollectionChanges changes =
+            co_await client_.changesSince(store_.syncValue(syncTokenKey));
         std::vector<std::string> wanted;
         std::set<std::string> listed;
         std::map<std::string, std::string> listedEtags;
@@ -264,7 +267,8 @@ private:
             if (uid.empty() || store_.syncState(uid)->etag != version.etag)
                 wanted.push_back(version.href);
         }
-        for (ResourceBody& body : client_.fetch(wanted)) {
+        std::vector<ResourceBody> bodies = co_await client_.fetch(std::move(wanted));
+        for (ResourceBody& body : bodies) {
             if (body.etag.empty())
                 body.etag = listedEtags[body.href];
             storeServerVersion(body);
@@ -374,14 +378,17 @@ private:
         return true;
     }
 
-    void sendDeletions() {
+    HttpSteps<> sendDeletions() {
         const std::vector<SyncTombstone> tombstones = store_.tombstones();
         for (const SyncTombstone& tombstone : tombstones) {
+            // Gone meanwhile: the file was read again after another program wrote it.
+            if (!hasTombstone(tombstone.href))
+                continue;
             const std::string key = "delete " + tombstone.href;
             const RefusedAppointment refused{{}, resourceName(tombstone.href), {}, true};
             if (stillWaiting(key, {}, refused))
                 continue;
-            const auto result = client_.remove(tombstone.href, tombstone.etag);
+            const auto result = co_await client_.remove(tombstone.href, tombstone.etag);
             if (result.outcome == CalDavClient::WriteOutcome::Refused) {
                 // The deletion waits, and the server keeps its version meanwhile.
                 RefusedAppointment told = refused;
@@ -392,7 +399,8 @@ private:
             forget(key);
             if (result.outcome == CalDavClient::WriteOutcome::PreconditionFailed) {
                 // Changed there since we saw it: the change comes back instead.
-                if (const auto body = client_.get(tombstone.href))
+                const auto body = co_await client_.get(tombstone.href);
+                if (body)
                     storeServerVersion(*body);
                 store_.forgetTombstone(tombstone.href);
                 continue;
@@ -403,7 +411,7 @@ private:
         }
     }
 
-    void sendChanges() {
+    HttpSteps<> sendChanges() {
         copiesToSend_.clear(); // those made so far are queued below with the rest
         std::vector<std::string> queue;
         for (const Appointment& appointment : store_.appointments())
@@ -414,7 +422,8 @@ private:
             const Appointment* appointment = store_.find(uid);
             if (appointment == nullptr || !store_.syncState(uid)->dirty)
                 continue;
-            // A copy: the user may change the store while the request is out.
+            // A copy: the user may change the store while the request is out, and markSent
+            // then keeps the newer version queued.
             const Appointment sending = *appointment;
             const SyncState state = *store_.syncState(uid);
             const std::string key = "put " + uid;
@@ -424,8 +433,8 @@ private:
                 continue;
             const std::string href = state.href.empty() ? client_.hrefFor(uid) : state.href;
             const std::string text = formatICalendar({sending}, now_);
-            const auto result =
-                client_.put(href, text, state.href.empty() ? std::string() : state.etag);
+            const std::string ifMatch = state.href.empty() ? std::string() : state.etag;
+            const auto result = co_await client_.put(href, text, ifMatch);
             if (result.outcome == CalDavClient::WriteOutcome::Refused) {
                 holdBack(key, fingerprint.empty() ? fingerprintOf(sending) : fingerprint,
                          {uid, sending.subject, result.status, false});
@@ -441,7 +450,7 @@ private:
             // a server that refuses everything cannot make copies without end.
             if (madeNow_.contains(uid))
                 continue;
-            const auto body = client_.get(href);
+            const auto body = co_await client_.get(href);
             if (!body) {
                 // Deleted there since: ours goes out again as new.
                 if (!state.href.empty()) {
@@ -475,12 +484,17 @@ private:
 
 } // namespace
 
-SyncReport syncCalendar(AppointmentStore& store, HttpTransport& transport,
-                        std::string_view collectionUrl, const LocalDateTime& now) {
-    if (!store.writable())
-        throw Error("The appointments cannot be synchronised: " + store.failure());
-    CalDavClient client(transport, CalDavClient::discover(transport, collectionUrl));
-    return CalendarSync(store, client, now).run();
+HttpSteps<SyncReport> syncCalendar(AppointmentStore& store, std::string collectionUrl,
+                                   LocalDateTime now) {
+    const auto requireWritable = [&store] {
+        if (!store.writable())
+            throw Error("The appointments cannot be synchronised: " + store.failure());
+    };
+    requireWritable();
+    CalDavClient client(co_await CalDavClient::discover(std::move(collectionUrl)));
+    requireWritable();
+    CalendarSync sync(store, client, now);
+    co_return co_await sync.run();
 }
 
 } // namespace kelvaro

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/base/clock.h"
-#include "core/caldav/http_transport.h"
+#include "core/caldav/http_steps.h"
 #include "core/schedule/appointment_store.h"
 
 #include <chrono>
@@ -59,7 +59,10 @@ inline constexpr std::string_view conflictSuffix = " (conflict)";
 // as it is done, so a sync cut off by the network (TransportError) or refused by the server
 // as a whole (Error) loses nothing: what was not sent is still queued for the next one.
 // `now` stamps the iCalendar written and times the waits.
-SyncReport syncCalendar(AppointmentStore& store, HttpTransport& transport,
-                        std::string_view collectionUrl, const LocalDateTime& now);
+// The sync goes step by step (see HttpSteps): the store, which must outlive the steps, is
+// read and changed only while a step runs, and the user may change it between two; such a
+// change is never lost nor undone, and goes out at this sync or the next.
+HttpSteps<SyncReport> syncCalendar(AppointmentStore& store, std::string collectionUrl,
+                                   LocalDateTime now);
 
 } // namespace kelvaro

@@ -3,9 +3,11 @@
 
 #include "core/base/error.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kelvaro {
@@ -37,14 +39,21 @@ private:
     Kind kind_;
 };
 
-// One HTTP exchange. The protocol logic sees only this, so it is tested without a network;
-// the real one lives beside the UI. The transport holds the credentials and answers the
-// server's challenge itself, so no password ever passes through the core.
+// What came back for a request: the server's response (any status), or why none came.
+using HttpAnswer = std::variant<HttpResponse, TransportError>;
+
+// One HTTP exchange, answered later. The protocol logic sees only this, so it is tested
+// without a network; the real one lives beside the UI. The transport holds the credentials
+// and answers the server's challenge itself, so no password ever passes through the core.
 class HttpTransport {
 public:
+    using Answered = std::function<void(HttpAnswer)>;
+
     virtual ~HttpTransport() = default;
-    // Throws TransportError when no answer came; any answer, 4xx and 5xx included, returns.
-    virtual HttpResponse send(const HttpRequest& request) = 0;
+    // Calls `answered` once with the answer, on the thread that sent the request; a transport
+    // in memory may do so before send() returns. A transport destroyed while a request is
+    // out never calls it.
+    virtual void send(const HttpRequest& request, Answered answered) = 0;
 };
 
 } // namespace kelvaro

@@ -73,11 +73,21 @@ QString unreadableText(const std::vector<std::string>& hrefs) {
 
 } // namespace
 
+// One sync under way: its transport, its steps and what drives the one over the other.
+struct CalendarSyncRunner::Sync {
+    std::unique_ptr<HttpTransport> transport;
+    std::optional<HttpSteps<SyncReport>> steps;
+    std::unique_ptr<StepDriver> driver;
+};
+
 CalendarSyncRunner::CalendarSyncRunner(AppointmentStore& store, const Clock& clock, QObject* parent)
     : QObject(parent), store_(store), clock_(clock) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &CalendarSyncRunner::run);
 }
+
+// A sync still under way is dropped where it stands: what it had not sent stays queued.
+CalendarSyncRunner::~CalendarSyncRunner() = default;
 
 void CalendarSyncRunner::setCollection(std::string url, TransportFactory transport) {
     url_ = std::move(url);
@@ -98,7 +108,7 @@ void CalendarSyncRunner::started() {
 }
 
 void CalendarSyncRunner::localChange() {
-    if (running_) {
+    if (running()) {
         changedMeanwhile_ = true;
         return;
     }
@@ -113,9 +123,8 @@ void CalendarSyncRunner::syncNow() {
 }
 
 void CalendarSyncRunner::run() {
-    // The transport waits in an event loop, where this timer could fire again; a sync asked
-    // for meanwhile (another calendar set up, say) follows this one.
-    if (running_) {
+    // A sync asked for while one is under way (another calendar set up, say) follows it.
+    if (running()) {
         changedMeanwhile_ = true;
         return;
     }
@@ -126,16 +135,34 @@ void CalendarSyncRunner::run() {
         arm(debounce);
         return;
     }
-    running_ = true;
+    sync_ = std::make_shared<Sync>();
     changedMeanwhile_ = false;
+    // Copies: the user may set up another calendar while this sync is under way.
+    transport_(
+        [this, sync = std::weak_ptr(sync_), url = url_](std::unique_ptr<HttpTransport> transport) {
+            // The runner, and so its sync, may be gone by the time the password is read.
+            const std::shared_ptr<Sync> alive = sync.lock();
+            if (alive && alive == sync_)
+                begin(std::move(transport), url);
+        });
+}
+
+void CalendarSyncRunner::begin(std::unique_ptr<HttpTransport> transport, const std::string& url) {
+    Sync& sync = *sync_;
+    sync.transport = std::move(transport);
+    sync.steps.emplace(syncCalendar(store_, url, clock_.now()));
+    sync.driver = std::make_unique<StepDriver>(*sync.steps, *sync.transport, [this] { finish(); });
+    // Nothing here after: the sync may have ended within (a transport that answers at once).
+    sync.driver->start();
+}
+
+void CalendarSyncRunner::finish() {
+    const std::shared_ptr<Sync> done = std::move(sync_);
     QString failure;
     QString told;
     std::optional<SyncReport> report;
     try {
-        // Copies: the user may set up another calendar while this sync waits.
-        const std::string url = url_;
-        const std::unique_ptr<HttpTransport> transport = transport_();
-        report = syncCalendar(store_, *transport, url, clock_.now());
+        report = done->steps->take();
         QStringList lines;
         for (const QString& line : {refusalText(*report), unreadableText(report->unreadable)})
             if (!line.isEmpty())
@@ -144,7 +171,9 @@ void CalendarSyncRunner::run() {
     } catch (const Error& e) {
         failure = QString::fromStdString(e.what());
     }
-    running_ = false;
+    // The last answer's handler, inside the transport and the driver, is still below on the
+    // stack: they go once it is over.
+    QTimer::singleShot(0, this, [done] {});
     if (failure != failure_) {
         failure_ = failure;
         emit failureChanged(failure_);

@@ -27,10 +27,14 @@ class CalendarSyncRunner final : public QObject {
 public:
     static constexpr std::chrono::milliseconds period = std::chrono::minutes(15);
     static constexpr std::chrono::milliseconds debounce = std::chrono::seconds(5);
-    // A new transport for each sync, so changed credentials take effect at the next one.
-    using TransportFactory = std::function<std::unique_ptr<HttpTransport>()>;
+    // A new transport for each sync, so changed credentials take effect at the next one. The
+    // factory hands it to `ready` at once or later (once the password is read).
+    using TransportReady = std::function<void(std::unique_ptr<HttpTransport>)>;
+    using TransportFactory = std::function<void(TransportReady ready)>;
 
+    // The store outlives the runner.
     CalendarSyncRunner(AppointmentStore& store, const Clock& clock, QObject* parent = nullptr);
+    ~CalendarSyncRunner() override;
 
     // An empty URL turns the sync off.
     void setCollection(std::string url, TransportFactory transport);
@@ -40,6 +44,9 @@ public:
     void syncNow();
 
     const QTimer& timer() const { return timer_; }
+    // A sync is under way: its requests go out one at a time, each answer going on with it
+    // from the event loop, and the user may go on editing between them.
+    bool running() const { return sync_ != nullptr; }
     // What the last sync's failure said; empty after a sync that ran to its end.
     const QString& failure() const { return failure_; }
     // The tray icon's tooltip: "Kelvaro", then a line on the last sync when there is
@@ -54,7 +61,11 @@ signals:
     void synced();
 
 private:
+    struct Sync;
+
     void run();
+    void begin(std::unique_ptr<HttpTransport> transport, const std::string& url);
+    void finish();
     void arm(std::chrono::milliseconds delay);
 
     AppointmentStore& store_;
@@ -64,7 +75,7 @@ private:
     QTimer timer_;
     QString failure_;
     QString toolTip_ = QStringLiteral("Kelvaro");
-    bool running_ = false;
+    std::shared_ptr<Sync> sync_; // the one under way
     bool changedMeanwhile_ = false;
 };
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/network/keychain_password.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
 namespace kelvaro {
@@ -14,44 +13,48 @@ QString keyOf(const QString& url, const QString& user) {
     return user + QLatin1Char('@') + url;
 }
 
-void wait(QKeychain::Job& job) {
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+// The job deletes itself once it has finished.
+template <typename Job, typename Done> void run(Job* job, QObject* context, Done done) {
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [job, done = std::move(done)] { done(*job); });
+    job->start();
 }
 
 } // namespace
 
-std::optional<QString> readCalendarPassword(const QString& url, const QString& user,
-                                            QString* error) {
-    QKeychain::ReadPasswordJob job(service);
-    job.setAutoDelete(false);
-    job.setKey(keyOf(url, user));
-    wait(job);
-    if (job.error() == QKeychain::NoError)
-        return job.textData();
-    if (job.error() != QKeychain::EntryNotFound && error != nullptr)
-        *error = job.errorString();
-    return std::nullopt;
+void readCalendarPassword(const QString& url, const QString& user, QObject* context,
+                          PasswordRead done) {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(keyOf(url, user));
+    run(job, context, [done = std::move(done)](QKeychain::ReadPasswordJob& finished) {
+        if (finished.error() == QKeychain::NoError)
+            done(finished.textData(), QString());
+        else if (finished.error() == QKeychain::EntryNotFound)
+            done(std::nullopt, QString());
+        else
+            done(std::nullopt, finished.errorString());
+    });
 }
 
-QString writeCalendarPassword(const QString& url, const QString& user, const QString& password) {
+void writeCalendarPassword(const QString& url, const QString& user, const QString& password,
+                           QObject* context, PasswordWritten done) {
     if (password.isEmpty()) {
-        QKeychain::DeletePasswordJob job(service);
-        job.setAutoDelete(false);
-        job.setKey(keyOf(url, user));
-        wait(job);
-        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound
-                   ? QString()
-                   : job.errorString();
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(keyOf(url, user));
+        run(job, context, [done = std::move(done)](QKeychain::DeletePasswordJob& finished) {
+            done(finished.error() == QKeychain::NoError ||
+                         finished.error() == QKeychain::EntryNotFound
+                     ? QString()
+                     : finished.errorString());
+        });
+        return;
     }
-    QKeychain::WritePasswordJob job(service);
-    job.setAutoDelete(false);
-    job.setKey(keyOf(url, user));
-    job.setTextData(password);
-    wait(job);
-    return job.error() == QKeychain::NoError ? QString() : job.errorString();
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(keyOf(url, user));
+    job->setTextData(password);
+    run(job, context, [done = std::move(done)](QKeychain::WritePasswordJob& finished) {
+        done(finished.error() == QKeychain::NoError ? QString() : finished.errorString());
+    });
 }
 
 } // namespace kelvaro

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace kelvaro {
 
 // What the calendar sync needs of Qt Network and of the desktop's secret store. They live in
@@ -19,16 +21,20 @@ public:
     virtual ~NetworkParts() = default;
 
     // HTTP for the calendar sync, with the credentials it answers the server's challenge
-    // with. While a request waits, `answerTheUser` lets the user go on working.
-    virtual std::unique_ptr<HttpTransport>
-    httpTransport(const QString& user, const QString& password, bool answerTheUser) = 0;
-    // The calendar password kept in the desktop's secret store; nothing when none is, and
-    // `error` says why when the store could not be asked.
-    virtual std::optional<QString> readCalendarPassword(const QString& url, const QString& user,
-                                                        QString* error) = 0;
-    // The store's complaint, empty when the password is kept.
-    virtual QString writeCalendarPassword(const QString& url, const QString& user,
-                                          const QString& password) = 0;
+    // with. Its answers come from the event loop.
+    virtual std::unique_ptr<HttpTransport> httpTransport(const QString& user,
+                                                         const QString& password) = 0;
+    // The calendar password kept in the desktop's secret store, told to `done` later, while
+    // `context` lives: nothing when none is kept, and the error when the store could not be
+    // asked.
+    virtual void readCalendarPassword(
+        const QString& url, const QString& user, QObject* context,
+        std::function<void(std::optional<QString> password, QString error)> done) = 0;
+    // Keeps the password (an empty one is forgotten) and tells `done` the store's complaint,
+    // empty when it is kept.
+    virtual void writeCalendarPassword(const QString& url, const QString& user,
+                                       const QString& password, QObject* context,
+                                       std::function<void(QString complaint)> done) = 0;
 };
 
 // The parts, or nothing and why not; from the module in the program, linked in by the tests.
@@ -39,9 +45,9 @@ using NetworkPartsSource = std::function<NetworkParts*(QString* error)>;
 class UnavailableTransport final : public HttpTransport {
 public:
     explicit UnavailableTransport(const QString& reason) : reason_(reason.toStdString()) {}
-    HttpResponse send(const HttpRequest&) override {
-        throw TransportError(TransportError::Kind::Other,
-                             "The network part of Kelvaro cannot be loaded: " + reason_);
+    void send(const HttpRequest&, Answered answered) override {
+        answered(TransportError(TransportError::Kind::Other,
+                                "The network part of Kelvaro cannot be loaded: " + reason_));
     }
 
 private:

@@ -2,11 +2,9 @@
 #include "ui/network/qt_http_transport.h"
 
 #include <QAuthenticator>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 #include <memory>
 
@@ -60,17 +58,50 @@ std::string describe(TransportError::Kind kind, const QUrl& url, const QString& 
     return "The request to the calendar server " + host + " failed (" + detail.toStdString() + ")";
 }
 
-} // namespace
+// Asked a second time for the same reply, the credentials were refused: answering again
+// would only repeat the refusal, so the 401 comes back to the caller.
+constexpr const char* credentialsOffered = "kelvaroCredentialsOffered";
 
-QtHttpTransport::QtHttpTransport(QString user, QString password, WhileWaiting whileWaiting,
-                                 std::chrono::milliseconds timeout)
-    : user_(std::move(user)), password_(std::move(password)), whileWaiting_(whileWaiting),
-      timeout_(timeout) {
-    // A redirect to another server must not take the credentials or the calendar there.
-    manager_.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+HttpAnswer answerOf(QNetworkReply& reply, const QUrl& url) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const TransportError::Kind kind = kindOf(reply.error());
+        return TransportError(kind, describe(kind, url, reply.errorString()));
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        response.headers.emplace_back(textOf(name), textOf(value));
+    response.body = textOf(reply.readAll());
+    return response;
 }
 
-HttpResponse QtHttpTransport::send(const HttpRequest& request) {
+} // namespace
+
+QtHttpTransport::QtHttpTransport(QString user, QString password, std::chrono::milliseconds timeout)
+    : manager_(std::make_unique<QNetworkAccessManager>()), answering_(std::make_unique<QObject>()),
+      user_(std::move(user)), password_(std::move(password)), timeout_(timeout) {
+    // A redirect to another server must not take the credentials or the calendar there.
+    manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    QObject::connect(manager_.get(), &QNetworkAccessManager::authenticationRequired,
+                     answering_.get(),
+                     [this](QNetworkReply* asking, QAuthenticator* authenticator) {
+                         if (asking->property(credentialsOffered).toBool() || user_.isEmpty())
+                             return;
+                         asking->setProperty(credentialsOffered, true);
+                         authenticator->setUser(user_);
+                         authenticator->setPassword(password_);
+                     });
+}
+
+QtHttpTransport::~QtHttpTransport() {
+    // First no answer, then no reply: the manager deletes what is still out.
+    answering_.reset();
+    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
+        reply->abort();
+}
+
+void QtHttpTransport::send(const HttpRequest& request, Answered answered) {
     const QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(static_cast<int>(timeout_.count()));
@@ -86,38 +117,15 @@ HttpResponse QtHttpTransport::send(const HttpRequest& request) {
         networkRequest.setRawHeader(
             "Authorization", "Basic " + (user_ + QLatin1Char(':') + password_).toUtf8().toBase64());
 
-    std::unique_ptr<QNetworkReply> reply(
-        manager_.sendCustomRequest(networkRequest, bytesOf(request.method), bytesOf(request.body)));
-    // Asked a second time for the same reply, the credentials were refused: answering again
-    // would only repeat the refusal, so the 401 comes back to the caller.
-    bool offered = false;
-    const QMetaObject::Connection authentication =
-        QObject::connect(&manager_, &QNetworkAccessManager::authenticationRequired,
-                         [&](QNetworkReply* asking, QAuthenticator* authenticator) {
-                             if (asking != reply.get() || offered || user_.isEmpty())
-                                 return;
-                             offered = true;
-                             authenticator->setUser(user_);
-                             authenticator->setPassword(password_);
-                         });
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(whileWaiting_ == WhileWaiting::HoldTheUser ? QEventLoop::ExcludeUserInputEvents
-                                                             : QEventLoop::AllEvents);
-    QObject::disconnect(authentication);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const TransportError::Kind kind = kindOf(reply->error());
-        throw TransportError(kind, describe(kind, url, reply->errorString()));
-    }
-    HttpResponse response;
-    response.status = status.toInt();
-    for (const auto& [name, value] : reply->rawHeaderPairs())
-        response.headers.emplace_back(textOf(name), textOf(value));
-    response.body = textOf(reply->readAll());
-    return response;
+    QNetworkReply* reply =
+        manager_->sendCustomRequest(networkRequest, bytesOf(request.method), bytesOf(request.body));
+    QObject::connect(reply, &QNetworkReply::finished, answering_.get(),
+                     [reply, url, answered = std::move(answered)] {
+                         // Deleted once this handler is over: the answer may end the sync and
+                         // with it this transport.
+                         reply->deleteLater();
+                         answered(answerOf(*reply, url));
+                     });
 }
 
 } // namespace kelvaro

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 #include <chrono>
+#include <memory>
 
 namespace kelvaro {
 
@@ -15,25 +16,23 @@ namespace kelvaro {
 // elsewhere; never to another host (redirects stay on the same origin), and they are never
 // written anywhere.
 //
-// send() waits in a local event loop, so it must not be called from inside another
-// network reply's handler. A sync in the background lets the user go on working meanwhile
-// (AnswerTheUser); a test the user asked for and watches holds the input until it is
-// answered.
+// send() returns at once; the answer comes from the event loop when the reply finishes, so the
+// window goes on answering the user meanwhile. Destroying the transport aborts what is out,
+// unanswered.
 class QtHttpTransport final : public HttpTransport {
 public:
-    enum class WhileWaiting { HoldTheUser, AnswerTheUser };
-
     QtHttpTransport(QString user, QString password,
-                    WhileWaiting whileWaiting = WhileWaiting::HoldTheUser,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    ~QtHttpTransport() override;
 
-    HttpResponse send(const HttpRequest& request) override;
+    void send(const HttpRequest& request, Answered answered) override;
 
 private:
-    QNetworkAccessManager manager_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    // The answers' connections hang on this, so none is made after the transport is gone.
+    std::unique_ptr<QObject> answering_;
     QString user_;
     QString password_;
-    WhileWaiting whileWaiting_;
     std::chrono::milliseconds timeout_;
 };
 

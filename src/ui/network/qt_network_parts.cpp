@@ -10,22 +10,19 @@ namespace {
 
 class QtNetworkParts final : public NetworkParts {
 public:
-    std::unique_ptr<HttpTransport> httpTransport(const QString& user, const QString& password,
-                                                 bool answerTheUser) override {
-        return std::make_unique<QtHttpTransport>(user, password,
-                                                 answerTheUser
-                                                     ? QtHttpTransport::WhileWaiting::AnswerTheUser
-                                                     : QtHttpTransport::WhileWaiting::HoldTheUser);
+    std::unique_ptr<HttpTransport> httpTransport(const QString& user,
+                                                 const QString& password) override {
+        return std::make_unique<QtHttpTransport>(user, password);
     }
 
-    std::optional<QString> readCalendarPassword(const QString& url, const QString& user,
-                                                QString* error) override {
-        return kelvaro::readCalendarPassword(url, user, error);
+    void readCalendarPassword(const QString& url, const QString& user, QObject* context,
+                              PasswordRead done) override {
+        kelvaro::readCalendarPassword(url, user, context, std::move(done));
     }
 
-    QString writeCalendarPassword(const QString& url, const QString& user,
-                                  const QString& password) override {
-        return kelvaro::writeCalendarPassword(url, user, password);
+    void writeCalendarPassword(const QString& url, const QString& user, const QString& password,
+                               QObject* context, PasswordWritten done) override {
+        kelvaro::writeCalendarPassword(url, user, password, context, std::move(done));
     }
 };
 

@@ -2,7 +2,7 @@
 // The main window's menus: the menu bar, the tray icon's menu and the items that act on files.
 
 #include "ui/base/message_service.h"
-#include "ui/caldav/calendar_sync_dialog.h"
+#include "ui/caldav/calendar_sync_menu.h"
 #include "ui/caldav/calendar_sync_runner.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
@@ -76,83 +76,16 @@ void MainForm::buildAppointmentFileActions() {
 // The appointments follow one calendar on a CalDAV server: File > "Calendar Sync…" sets it
 // up, "Sync Now" asks at once, and a failure shows in the tray's tooltip, never in a box.
 void MainForm::buildCalendarSync() {
-    auto* runner = new CalendarSyncRunner(workspace_.appointments(), services_.clock, this);
-    runner->setObjectName(QStringLiteral("CalendarSyncRunner"));
-    const auto configure = [this, runner] {
-        const QString url = QString::fromStdString(workspace_.settings().caldavUrl);
-        const QString user = QString::fromStdString(workspace_.settings().caldavUser);
-        runner->setCollection(
-            url.toStdString(),
-            [network = services_.network, url, user]() -> std::unique_ptr<HttpTransport> {
-                QString error;
-                NetworkParts* parts = network(&error);
-                if (!parts)
-                    return std::make_unique<UnavailableTransport>(error);
-                return parts->httpTransport(
-                    user, parts->readCalendarPassword(url, user, nullptr).value_or(QString()),
-                    true);
-            });
-    };
-    workspace_.appointments().addChangeListener([runner](AppointmentStore::ChangeOrigin origin) {
-        // What another program wrote into the file waits to go out too.
-        if (origin != AppointmentStore::ChangeOrigin::Server)
-            runner->localChange();
-    });
+    auto* sync = new CalendarSyncMenu({workspace_.appointments(), workspace_.settings(),
+                                       services_.clock, services_.network, services_.messages},
+                                      menuBar()->findChild<QMenu*>(QStringLiteral("muFile")),
+                                      startWithDesktop_, tray_, this);
     // A schedule page built later reads the synced appointments when it is built.
-    connect(runner, &CalendarSyncRunner::synced, this, [this] {
+    connect(sync, &CalendarSyncMenu::synced, this, [this] {
         if (schedulePage_)
             schedulePage_->appointmentsLoaded();
         reminders_->appointmentsLoaded();
     });
-    // The runner words the tray's tooltip: "failed" only when a sync failed, otherwise what
-    // went out and which appointments the server refused.
-    connect(runner, &CalendarSyncRunner::toolTipChanged, this,
-            [this](const QString& tip) { tray_->setToolTip(tip); });
-    // Once the loop runs the settings are read and the window is up.
-    QTimer::singleShot(0, this, [configure, runner] {
-        configure();
-        runner->started();
-    });
-
-    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
-    auto* setUp = new QAction(QStringLiteral("Calendar Sync\u2026"), this);
-    setUp->setObjectName(QStringLiteral("muCalendarSync"));
-    file->insertAction(startWithDesktop_, setUp);
-    connect(setUp, &QAction::triggered, this, [this, configure, runner] {
-        QString error;
-        NetworkParts* parts = services_.network(&error);
-        if (!parts) {
-            services_.messages.showError(QStringLiteral("The calendar sync cannot be set up: ") +
-                                         error);
-            return;
-        }
-        Settings& settings = workspace_.settings();
-        const QString url = QString::fromStdString(settings.caldavUrl);
-        const QString user = QString::fromStdString(settings.caldavUser);
-        CalendarSyncDialog dialog(
-            url, user, parts->readCalendarPassword(url, user, nullptr).value_or(QString()),
-            [parts](const QString& user, const QString& password) {
-                return parts->httpTransport(user, password, false);
-            },
-            this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        settings.caldavUrl = dialog.url().toStdString();
-        settings.caldavUser = dialog.user().toStdString();
-        const QString kept =
-            parts->writeCalendarPassword(dialog.url(), dialog.user(), dialog.password());
-        if (!kept.isEmpty())
-            services_.messages.showError(
-                QStringLiteral("The password cannot be kept in the desktop's secret store: ") +
-                kept);
-        configure();
-        runner->syncNow();
-    });
-    auto* now = new QAction(QStringLiteral("Sync &Now"), this);
-    now->setObjectName(QStringLiteral("muSyncNow"));
-    file->insertAction(startWithDesktop_, now);
-    file->insertSeparator(startWithDesktop_);
-    connect(now, &QAction::triggered, runner, &CalendarSyncRunner::syncNow);
 }
 
 void MainForm::buildTray() {

@@ -77,7 +77,7 @@ std::string cutOff() {
 
 } // namespace
 
-HttpResponse FakeCalDavServer::send(const HttpRequest& request) {
+HttpResponse FakeCalDavServer::respond(const HttpRequest& request) {
     const std::size_t index = requests_.size();
     requests_.push_back(request);
     if (unreachableFrom && index >= *unreachableFrom)

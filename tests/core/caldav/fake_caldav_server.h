@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/caldav/http_transport.h"
+#include "steps_at_once.h"
 
 #include <functional>
 #include <map>
@@ -15,7 +15,7 @@ namespace kelvaro::testing {
 // real one does, and recording every request. Its calendar is
 // https://dav.example/home/cal/; the server's root leads there through the principal and
 // the calendar home set. Other clients' edits are made with the *Elsewhere calls.
-class FakeCalDavServer final : public HttpTransport {
+class FakeCalDavServer final : public InstantTransport {
 public:
     static constexpr const char* origin = "https://dav.example";
     static constexpr const char* collectionPath = "/home/cal/";
@@ -34,7 +34,7 @@ public:
     // Answers every request with this status (a 401 server).
     std::optional<int> refuseWith;
 
-    HttpResponse send(const HttpRequest& request) override;
+    HttpResponse respond(const HttpRequest& request) override;
 
     // Another client writes or deletes a member; the name is relative to the collection.
     void putElsewhere(const std::string& name, const std::string& calendarData);

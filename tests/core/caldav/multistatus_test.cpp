@@ -2,6 +2,7 @@
 #include "core/base/error.h"
 #include "core/caldav/caldav_client.h"
 #include "core/caldav/multistatus.h"
+#include "steps_at_once.h"
 #include "support/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -93,13 +94,13 @@ TEST_P(SupportedReports, AreReadWithOrWithoutTheReportWrapper) {
         parsed.responses[0].supportedReports,
         ElementsAre("expand-property", "calendar-multiget", "calendar-query", "sync-collection"));
 
-    struct Answering final : HttpTransport {
+    struct Answering final : testing::InstantTransport {
         std::string body;
-        HttpResponse send(const HttpRequest&) override { return HttpResponse{207, {}, body}; }
+        HttpResponse respond(const HttpRequest&) override { return HttpResponse{207, {}, body}; }
     } server;
     server.body = body;
     EXPECT_TRUE(
-        CalDavClient::discover(server, "https://dav.example/anna/work/").offersSyncCollection);
+        testing::discoverAtOnce(server, "https://dav.example/anna/work/").offersSyncCollection);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SupportedReports,

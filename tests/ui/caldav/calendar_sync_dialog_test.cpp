@@ -3,7 +3,9 @@
 #include "ui/caldav/calendar_sync_dialog.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -11,14 +13,26 @@ namespace kelvaro {
 
 using testing::FakeCalDavServer;
 
-struct Forward final : HttpTransport {
+struct Forward final : testing::InstantTransport {
     explicit Forward(FakeCalDavServer& server) : server(server) {}
-    HttpResponse send(const HttpRequest& request) override { return server.send(request); }
+    HttpResponse respond(const HttpRequest& request) override { return server.respond(request); }
     FakeCalDavServer& server;
 };
 
-struct FailingTls final : HttpTransport {
-    HttpResponse send(const HttpRequest&) override {
+// Answers from the event loop, as the network does; never once it is gone.
+struct AnsweredLater final : HttpTransport {
+    explicit AnsweredLater(FakeCalDavServer& server) : server(server) {}
+    void send(const HttpRequest& request, Answered answered) override {
+        QTimer::singleShot(0, &context, [this, request, answered = std::move(answered)] {
+            server.send(request, answered);
+        });
+    }
+    FakeCalDavServer& server;
+    QObject context;
+};
+
+struct FailingTls final : testing::InstantTransport {
+    HttpResponse respond(const HttpRequest&) override {
         throw TransportError(TransportError::Kind::Tls,
                              "The secure connection to dav.example failed: its certificate is "
                              "not trusted or the connection is not secure (self signed)");
@@ -81,6 +95,53 @@ private slots:
         // A password is taken as typed: spaces may belong to it.
         QCOMPARE(givenPassword, QStringLiteral("s3cret "));
         QVERIFY(!dialog.status().contains(QStringLiteral("s3cret")));
+    }
+
+    // The window goes on answering while the server is asked: the test shows it is under way
+    // and cannot be started twice, then says what it found.
+    void testConnectionShowsItIsUnderWayUntilTheAnswer() {
+        FakeCalDavServer server;
+        CalendarSyncDialog dialog(QStringLiteral("https://dav.example/"), QString(), QString(),
+                                  [&](const QString&, const QString&) {
+                                      return std::make_unique<AnsweredLater>(server);
+                                  });
+        dialog.show();
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("TestConnectionButton"));
+        auto* busy = dialog.findChild<QProgressBar*>(QStringLiteral("CalDavBusyBar"));
+        QSignalSpy finished(&dialog, &CalendarSyncDialog::testFinished);
+        button->click();
+        QVERIFY(dialog.testing());
+        QCOMPARE(dialog.status(), QStringLiteral("Connecting\u2026"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(busy->isVisible());
+        QVERIFY(server.requests().empty());
+
+        QVERIFY(finished.wait());
+        QCOMPARE(dialog.status(), QStringLiteral("Connected: the calendar \"Work\" at "
+                                                 "https://dav.example/home/cal/."));
+        QVERIFY(!dialog.testing());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!busy->isVisible());
+    }
+
+    // Cancel is taken while the server is asked: the dialog closes and the answer goes nowhere.
+    void cancelEndsATestUnderWay() {
+        FakeCalDavServer server;
+        CalendarSyncDialog dialog(QStringLiteral("https://dav.example/"), QString(), QString(),
+                                  [&](const QString&, const QString&) {
+                                      return std::make_unique<AnsweredLater>(server);
+                                  });
+        dialog.show();
+        QSignalSpy finished(&dialog, &CalendarSyncDialog::testFinished);
+        dialog.findChild<QPushButton*>(QStringLiteral("TestConnectionButton"))->click();
+        QVERIFY(dialog.testing());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.testing());
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(server.requests().empty());
     }
 };
 

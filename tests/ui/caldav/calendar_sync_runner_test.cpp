@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "caldav/fake_caldav_server.h"
 #include "schedule/schedule_test_support.h"
+#include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 #include "ui/caldav/calendar_sync_runner.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,36 +17,49 @@ namespace {
 using testing::appointment;
 using testing::at;
 using testing::FakeCalDavServer;
+using testing::InstantTransport;
 using testing::TempFolder;
 
-class FixedClock final : public Clock {
-public:
-    LocalDateTime now() const override { return {2024, 3, 1, 8, 0, 0}; }
+// Answers each request from the event loop, as the network does; never once it is gone.
+struct AnsweredLater final : HttpTransport {
+    explicit AnsweredLater(std::shared_ptr<InstantTransport> inner) : inner(std::move(inner)) {}
+    void send(const HttpRequest& request, Answered answered) override {
+        QTimer::singleShot(0, &context, [this, request, answered = std::move(answered)] {
+            inner->send(request, answered);
+        });
+    }
+    std::shared_ptr<InstantTransport> inner;
+    QObject context;
 };
 
-struct Forward final : HttpTransport {
-    explicit Forward(FakeCalDavServer& server) : server(server) {}
-    HttpResponse send(const HttpRequest& request) override { return server.send(request); }
-    FakeCalDavServer& server;
-};
+// The factory of transports that answer from the server later.
+CalendarSyncRunner::TransportFactory later(std::shared_ptr<InstantTransport> inner) {
+    return [inner](CalendarSyncRunner::TransportReady ready) {
+        ready(std::make_unique<AnsweredLater>(inner));
+    };
+}
+
+std::shared_ptr<InstantTransport> borrowed(FakeCalDavServer& server) {
+    return std::shared_ptr<InstantTransport>(std::shared_ptr<void>(), &server);
+}
 
 class CalendarSyncRunnerTest : public ::testing::Test {
 protected:
     CalendarSyncRunnerTest() : store_(folder_ / "sched.db"), runner_(store_, clock_) {
         store_.load();
         store_.add(appointment("local", "Ours", at(2024, 3, 5, 14), at(2024, 3, 5, 15)));
-        runner_.setCollection("https://dav.example/home/cal/",
-                              [this] { return std::make_unique<Forward>(server_); });
+        runner_.setCollection("https://dav.example/home/cal/", later(borrowed(server_)));
     }
-    // Runs the event loop until the sync that is due at once has run.
+    // Runs the event loop until the sync that is due at once has run to its end.
     void letTheDueSyncRun() {
-        for (int turn = 0;
-             turn < 1000 && runner_.timer().isActive() && runner_.timer().interval() == 0; ++turn)
+        for (int turn = 0; turn < 1000 && (runner_.running() || (runner_.timer().isActive() &&
+                                                                 runner_.timer().interval() == 0));
+             ++turn)
             QCoreApplication::processEvents();
     }
 
     TempFolder folder_;
-    FixedClock clock_;
+    FixedClock clock_{{2024, 3, 1, 8, 0, 0}};
     FakeCalDavServer server_;
     AppointmentStore store_;
     CalendarSyncRunner runner_;
@@ -107,8 +122,7 @@ TEST_F(CalendarSyncRunnerTest, WhatIsAskedWhileASyncWaitsIsDoneRightAfterIt) {
         ++syncsRunning;
         mostAtOnce = std::max(mostAtOnce, syncsRunning);
         runner_.syncNow();
-        runner_.setCollection("https://dav.example/home/cal/",
-                              [this] { return std::make_unique<Forward>(server_); });
+        runner_.setCollection("https://dav.example/home/cal/", later(borrowed(server_)));
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents();
         --syncsRunning;
@@ -123,13 +137,13 @@ TEST_F(CalendarSyncRunnerTest, WhatIsAskedWhileASyncWaitsIsDoneRightAfterIt) {
 }
 
 // Refuses, or fails on, the PUT of every appointment whose subject begins with "Refused".
-struct Refusing final : HttpTransport {
+struct Refusing final : InstantTransport {
     Refusing(FakeCalDavServer& server, HttpResponse answer)
         : server(server), answer(std::move(answer)) {}
-    HttpResponse send(const HttpRequest& request) override {
+    HttpResponse respond(const HttpRequest& request) override {
         if (request.method == "PUT" && request.body.find("SUMMARY:Refused") != std::string::npos)
             return answer;
-        return server.send(request);
+        return server.respond(request);
     }
     FakeCalDavServer& server;
     HttpResponse answer;
@@ -142,7 +156,7 @@ TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsNamedWithItsReason
                                {{"Content-Type", "text/plain; charset=utf-8"}},
                                "500 Internal Server Error\n\nServer got itself in trouble"};
     runner_.setCollection("https://dav.example/home/cal/",
-                          [this, trouble] { return std::make_unique<Refusing>(server_, trouble); });
+                          later(std::make_shared<Refusing>(server_, trouble)));
     store_.add(appointment("lunch", "Refused lunch", at(2024, 3, 6, 9), at(2024, 3, 6, 10)));
     QSignalSpy failed(&runner_, &CalendarSyncRunner::failureChanged);
     QSignalSpy synced(&runner_, &CalendarSyncRunner::synced);
@@ -159,9 +173,8 @@ TEST_F(CalendarSyncRunnerTest, AnAppointmentTheServerRefusesIsNamedWithItsReason
     EXPECT_EQ(runner_.timer().intervalAsDuration(), std::chrono::minutes(1));
 
     // Many of them: a few named, each name cut short, never inside a character.
-    runner_.setCollection("https://dav.example/home/cal/", [this] {
-        return std::make_unique<Refusing>(server_, HttpResponse{400, {}, {}});
-    });
+    runner_.setCollection("https://dav.example/home/cal/",
+                          later(std::make_shared<Refusing>(server_, HttpResponse{400, {}, {}})));
     std::string party = "Refused ";
     for (int i = 0; i < 10000; ++i)
         party += "\xF0\x9F\x8E\x89"; // U+1F389
@@ -223,8 +236,7 @@ TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
     TempFolder folder;
     AppointmentStore unloaded(folder / "sched.db");
     CalendarSyncRunner runner(unloaded, clock_);
-    runner.setCollection("https://dav.example/home/cal/",
-                         [this] { return std::make_unique<Forward>(server_); });
+    runner.setCollection("https://dav.example/home/cal/", later(borrowed(server_)));
     QSignalSpy told(&runner, &CalendarSyncRunner::failureChanged);
     runner.started();
     for (int turn = 0; turn < 1000 && runner.timer().interval() == 0; ++turn)
@@ -233,6 +245,25 @@ TEST_F(CalendarSyncRunnerTest, ASyncAskedForBeforeTheFileIsLoadedWaitsForIt) {
     EXPECT_EQ(told.count(), 0);
     EXPECT_TRUE(runner.timer().isActive());
     EXPECT_EQ(runner.timer().intervalAsDuration(), CalendarSyncRunner::debounce);
+}
+
+// The window closed while a request was out: the sync is dropped there, nothing more goes
+// out, and what it had not sent stays queued.
+TEST_F(CalendarSyncRunnerTest, ARunnerGoneWhileASyncWaitsDropsItLosingNothing) {
+    auto runner = std::make_unique<CalendarSyncRunner>(store_, clock_);
+    runner->setCollection("https://dav.example/home/cal/", later(borrowed(server_)));
+    QSignalSpy synced(runner.get(), &CalendarSyncRunner::synced);
+    runner->syncNow();
+    for (int turn = 0; turn < 1000 && server_.requests().empty(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(runner->running());
+    const std::size_t sent = server_.requests().size();
+    runner.reset();
+    for (int turn = 0; turn < 100; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server_.requests().size(), sent);
+    EXPECT_EQ(synced.count(), 0);
+    EXPECT_TRUE(store_.syncState("local")->dirty);
 }
 
 TEST_F(CalendarSyncRunnerTest, WithoutAUrlNothingIsEverScheduled) {

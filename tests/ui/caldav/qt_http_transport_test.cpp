@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "answered_in_loop.h"
 #include "ui/network/qt_http_transport.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace kelvaro {
@@ -14,7 +17,7 @@ namespace {
 using ::testing::HasSubstr;
 
 // Answers each HTTP request on the loopback with what `answer` makes of it, then closes
-// the connection. Runs in the event loop the transport waits in.
+// the connection. Runs in the test's event loop, where the transport's answers come from.
 class LoopbackServer final {
 public:
     explicit LoopbackServer(std::function<QByteArray(const QByteArray&)> answer)
@@ -69,11 +72,11 @@ TEST(QtHttpTransport, SendsTheMethodHeadersAndBodyAndReturnsTheWholeAnswer) {
                      "<multistatus xmlns=\"DAV:\"/>");
     });
     QtHttpTransport transport({}, {});
-    const HttpResponse response =
-        transport.send(HttpRequest{"REPORT",
-                                   server.url(),
-                                   {{"Depth", "1"}, {"Content-Type", "application/xml"}},
-                                   "<sync-collection/>"});
+    const HttpResponse response = testing::sendInLoop(
+        transport, HttpRequest{"REPORT",
+                               server.url(),
+                               {{"Depth", "1"}, {"Content-Type", "application/xml"}},
+                               "<sync-collection/>"});
     EXPECT_EQ(response.status, 207);
     EXPECT_EQ(response.header("etag"), "\"7\"");
     EXPECT_EQ(response.body, "<multistatus xmlns=\"DAV:\"/>");
@@ -95,7 +98,8 @@ TEST(QtHttpTransport, GivesTheCredentialsAndTakesARefusalAsTheAnswer) {
             return reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"cal\"\r\n", "");
         });
         QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
-        const HttpResponse response = transport.send(HttpRequest{"GET", server.url(), {}, {}});
+        const HttpResponse response =
+            testing::sendInLoop(transport, HttpRequest{"GET", server.url(), {}, {}});
         EXPECT_EQ(response.status, right ? 200 : 401);
         EXPECT_EQ(server.requests.size(), right ? 1u : 2u);
         EXPECT_TRUE(server.requests.at(0).contains(expected));
@@ -105,7 +109,7 @@ TEST(QtHttpTransport, GivesTheCredentialsAndTakesARefusalAsTheAnswer) {
 TEST(QtHttpTransport, SendsNoCredentialsWithoutAUser) {
     LoopbackServer server([](const QByteArray&) { return reply("200 OK", "", ""); });
     QtHttpTransport transport({}, {});
-    transport.send(HttpRequest{"GET", server.url(), {}, {}});
+    testing::sendInLoop(transport, HttpRequest{"GET", server.url(), {}, {}});
     ASSERT_EQ(server.requests.size(), 1u);
     EXPECT_FALSE(server.requests[0].contains("Authorization"));
 }
@@ -118,12 +122,36 @@ TEST(QtHttpTransport, DoesNotFollowARedirectToAnotherServer) {
     });
     QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
     try {
-        const HttpResponse response = transport.send(HttpRequest{"GET", server.url(), {}, {}});
+        const HttpResponse response =
+            testing::sendInLoop(transport, HttpRequest{"GET", server.url(), {}, {}});
         EXPECT_EQ(response.status, 302);
     } catch (const TransportError&) {
         // Refusing the redirect as an error is as good as returning it.
     }
     EXPECT_TRUE(elsewhere.requests.empty());
+}
+
+// send() returns at once: the answer comes from the event loop, and never after the transport
+// is gone.
+TEST(QtHttpTransport, AnswersFromTheEventLoopAndNeverOnceGone) {
+    LoopbackServer server([](const QByteArray&) { return reply("200 OK", "", "here"); });
+    int answers = 0;
+    {
+        QtHttpTransport gone({}, {});
+        gone.send(HttpRequest{"GET", server.url(), {}, {}}, [&](HttpAnswer) { ++answers; });
+    }
+    QtHttpTransport transport({}, {});
+    std::optional<HttpAnswer> answer;
+    transport.send(HttpRequest{"GET", server.url(), {}, {}}, [&](HttpAnswer given) {
+        ++answers;
+        answer = std::move(given);
+    });
+    EXPECT_FALSE(answer);
+    for (int turn = 0; turn < 5000 && !answer; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::get<HttpResponse>(*answer).body, "here");
+    EXPECT_EQ(answers, 1);
 }
 
 TEST(QtHttpTransport, ReportsAClosedPortAsUnreachable) {
@@ -135,7 +163,8 @@ TEST(QtHttpTransport, ReportsAClosedPortAsUnreachable) {
     }
     QtHttpTransport transport({}, {});
     try {
-        transport.send(
+        testing::sendInLoop(
+            transport,
             HttpRequest{"PROPFIND", "http://127.0.0.1:" + std::to_string(port) + "/", {}, {}});
         FAIL() << "no error";
     } catch (const TransportError& e) {
@@ -163,8 +192,11 @@ TEST(QtHttpTransport, ReportsAFailedSecureConnectionAsTls) {
     });
     QtHttpTransport transport(QStringLiteral("anna"), QStringLiteral("s3cret"));
     try {
-        transport.send(HttpRequest{
-            "GET", "https://127.0.0.1:" + std::to_string(plain.serverPort()) + "/cal/", {}, {}});
+        testing::sendInLoop(transport, HttpRequest{"GET",
+                                                   "https://127.0.0.1:" +
+                                                       std::to_string(plain.serverPort()) + "/cal/",
+                                                   {},
+                                                   {}});
         FAIL() << "no error";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.kind(), TransportError::Kind::Tls) << e.what();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "answered_in_loop.h"
 #include "core/caldav/calendar_sync.h"
 #include "core/caldav/dav_url.h"
 #include "core/caldav/multistatus.h"
@@ -68,12 +69,17 @@ protected:
         ASSERT_EQ(failure, "");
     }
     std::string url(const std::string& path) const { return server_->url(path); }
+    // One sync of the store, its answers coming from the event loop.
+    SyncReport synced(AppointmentStore& store, const std::string& collection) {
+        return testing::runInLoop(syncCalendar(store, collection, now), transport_);
+    }
 
     // Makes the calendar "work" in the user's calendar home, as a calendar program does, and
     // returns its URL.
     std::string makeCalendar() {
         // Radicale makes the user's principal collection at the first request it sees.
-        const HttpResponse principal = transport_.send(
+        const HttpResponse principal = testing::sendInLoop(
+            transport_,
             HttpRequest{"PROPFIND",
                         url("/anna/"),
                         {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
@@ -87,11 +93,11 @@ protected:
             answer.responses.empty() ? std::string() : answer.responses[0].calendarHomeSet;
         EXPECT_THAT(home, ::testing::StartsWith("/anna/"));
         const std::string calendar = url(home + "work/");
-        const HttpResponse made =
-            transport_.send(HttpRequest{"MKCALENDAR",
-                                        calendar,
-                                        {{"Content-Type", "application/xml; charset=utf-8"}},
-                                        R"(<?xml version="1.0" encoding="utf-8"?>
+        const HttpResponse made = testing::sendInLoop(
+            transport_, HttpRequest{"MKCALENDAR",
+                                    calendar,
+                                    {{"Content-Type", "application/xml; charset=utf-8"}},
+                                    R"(<?xml version="1.0" encoding="utf-8"?>
 <C:mkcalendar xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:set><D:prop>
 <D:displayname>Work</D:displayname><C:supported-calendar-component-set><C:comp name="VEVENT"/>
 </C:supported-calendar-component-set></D:prop></D:set></C:mkcalendar>)"});
@@ -116,8 +122,8 @@ TEST_P(RealServerSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict
     a.add(appointment("single", "Dentist", at(2024, 3, 6, 14), at(2024, 3, 6, 15)));
 
     // A finds the calendar from the user's principal; B is given the calendar itself.
-    EXPECT_EQ(syncCalendar(a, transport_, url("/anna/"), now).sent, 2u);
-    EXPECT_EQ(syncCalendar(b, transport_, calendar, now).received, 2u);
+    EXPECT_EQ(synced(a, url("/anna/")).sent, 2u);
+    EXPECT_EQ(synced(b, calendar).received, 2u);
     EXPECT_EQ(sortedByUid(b.appointments()), sortedByUid(a.appointments()));
 
     b.remove("single");
@@ -127,11 +133,11 @@ TEST_P(RealServerSync, TwoDevicesMeetThroughTheServerAndKeepBothSidesOfAConflict
     Appointment fromB = *b.find("series");
     fromB.showTimeAs = ShowTimeAs::Free;
     b.change(fromB);
-    EXPECT_EQ(syncCalendar(b, transport_, calendar, now).removedThere, 1u);
-    const SyncReport atA = syncCalendar(a, transport_, url("/anna/"), now);
+    EXPECT_EQ(synced(b, calendar).removedThere, 1u);
+    const SyncReport atA = synced(a, url("/anna/"));
     EXPECT_EQ(atA.removedHere, 1u);
     EXPECT_EQ(atA.conflicts, 1u);
-    syncCalendar(b, transport_, calendar, now);
+    synced(b, calendar);
 
     EXPECT_EQ(shown(*a.find("series")), shown(fromB));
     EXPECT_EQ(a.appointments().size(), 2u);
@@ -147,7 +153,7 @@ TEST_P(RealServerSync, AnAddressWithNoCalendarForThisUserIsReportedPlainly) {
         TempFolder folder;
         AppointmentStore store(folder / "sched.db");
         store.load();
-        syncCalendar(store, transport_, url("/bob/"), now);
+        synced(store, url("/bob/"));
         FAIL() << "no error";
     } catch (const TransportError& e) {
         FAIL() << e.what();
@@ -174,7 +180,7 @@ TEST_P(RealServerSync, AnAppointmentTheServerWillNotStoreHoldsNoneOfTheOthersBac
         appointment("single", "Dentist", at(2024, 3, 6, 14), at(2024, 3, 6, 15));
     a.add(dentist);
 
-    const SyncReport report = syncCalendar(a, transport_, calendar, now);
+    const SyncReport report = synced(a, calendar);
     EXPECT_EQ(report.sent, 1u);
     ASSERT_EQ(report.refused.size(), 1u);
     EXPECT_EQ(report.refused[0].subject, "Mid-Autumn");
@@ -182,7 +188,7 @@ TEST_P(RealServerSync, AnAppointmentTheServerWillNotStoreHoldsNoneOfTheOthersBac
     EXPECT_EQ(report.retryIn, std::chrono::minutes(1));
     EXPECT_TRUE(a.syncState("lunar")->dirty);
 
-    EXPECT_EQ(syncCalendar(b, transport_, calendar, now).received, 1u);
+    EXPECT_EQ(synced(b, calendar).received, 1u);
     EXPECT_EQ(sortedByUid(b.appointments()), std::vector{dentist});
 }
 
@@ -192,30 +198,31 @@ TEST_P(RealServerSync, AnEventThatCannotBeReadIsNamedOnceAndLeftOnTheServer) {
     const std::string calendar = makeCalendar();
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::string href = calendar + "backwards.ics";
-    const HttpResponse put = transport_.send(HttpRequest{
-        "PUT",
-        href,
-        {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}},
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Program//EN\r\nBEGIN:VEVENT\r\n"
-        "UID:backwards\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T150000\r\n"
-        "DTEND:20240305T140000\r\nSUMMARY:Ends before it starts\r\nEND:VEVENT\r\n"
-        "END:VCALENDAR\r\n"});
+    const HttpResponse put = testing::sendInLoop(
+        transport_,
+        HttpRequest{
+            "PUT",
+            href,
+            {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}},
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Program//EN\r\nBEGIN:VEVENT\r\n"
+            "UID:backwards\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T150000\r\n"
+            "DTEND:20240305T140000\r\nSUMMARY:Ends before it starts\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n"});
     ASSERT_EQ(put.status, 201) << put.body;
-    const HttpResponse before = transport_.send(HttpRequest{"GET", href, {}, {}});
+    const HttpResponse before = testing::sendInLoop(transport_, HttpRequest{"GET", href, {}, {}});
 
     TempFolder folder;
     AppointmentStore store(folder / "sched.db");
     store.load();
     store.add(appointment("single", "Dentist", at(2024, 3, 6, 14), at(2024, 3, 6, 15)));
-    EXPECT_EQ(syncCalendar(store, transport_, calendar, now).unreadable,
-              std::vector{DavUrl::parse(href)->text()});
+    EXPECT_EQ(synced(store, calendar).unreadable, std::vector{DavUrl::parse(href)->text()});
     // Listed in full again, as after a lost token.
     store.setSyncValue("sync-token", "");
-    const SyncReport again = syncCalendar(store, transport_, calendar, now);
+    const SyncReport again = synced(store, calendar);
     EXPECT_TRUE(again.unreadable.empty());
     EXPECT_EQ(again.sent, 0u);
 
-    const HttpResponse after = transport_.send(HttpRequest{"GET", href, {}, {}});
+    const HttpResponse after = testing::sendInLoop(transport_, HttpRequest{"GET", href, {}, {}});
     EXPECT_EQ(after.status, 200);
     EXPECT_EQ(after.body, before.body);
     EXPECT_EQ(after.header("ETag"), before.header("ETag"));
