@@ -2,9 +2,7 @@
 #include "ui/schedule/schedule_page.h"
 
 #include "core/base/clock.h"
-#include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
-#include "core/schedule/icalendar.h"
 #include "core/schedule/schedule_time.h"
 #include "ui/base/message_service.h"
 #include "ui/calendar/month_calendar.h"
@@ -177,21 +175,6 @@ void SchedulePage::appointmentsChanged() {
     view_->reload();
     for (MonthCalendar* calendar : navigator_)
         calendar->update();
-}
-
-void SchedulePage::importAppointments(const QString& path) {
-    if (!store_.writable())
-        throw Error("The appointments cannot be changed in this run: " + store_.failure());
-    const ImportReport report = importICalendarFile(store_, path.toStdString());
-    const QString text = QString::fromStdString(importSummary(report));
-    if (report.complete())
-        messages_.showInformation(text);
-    else
-        messages_.showError(text);
-}
-
-void SchedulePage::exportAppointments(const QString& path) {
-    exportICalendarFile(store_, path.toStdString(), clock_.now());
 }
 
 void SchedulePage::editFields(

@@ -51,12 +51,6 @@ public:
     ScheduleView* view() const { return view_; }
     MonthCalendar* dateNavigator(int index) const { return navigator_.value(index); }
 
-    // Adds the events of an iCalendar file that the store does not hold yet and says how
-    // many; throws Error when the file cannot be read or the store may not change.
-    void importAppointments(const QString& path);
-    // Writes every appointment to an iCalendar file; throws Error when it cannot.
-    void exportAppointments(const QString& path);
-
     // The user's acts, as the view reports them.
     void createAppointment(const LocalDateTime& start, const LocalDateTime& end, bool allDay);
     void openOccurrence(const Occurrence& occurrence);

@@ -4,6 +4,7 @@
 #include "ui/base/message_service.h"
 #include "ui/caldav/calendar_sync_menu.h"
 #include "ui/caldav/calendar_sync_runner.h"
+#include "ui/schedule/appointment_file_actions.h"
 #include "ui/schedule/reminder_center.h"
 #include "ui/schedule/schedule_page.h"
 #include "ui/shell/main_form.h"
@@ -50,27 +51,9 @@ void MainForm::buildMenus() {
 // iCalendar files carry appointments to and from other calendars.
 void MainForm::buildAppointmentFileActions() {
     // After Save, before the program's own items and Exit.
-    QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("muFile"));
-    const QString filter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
-    auto* import = new QAction(QStringLiteral("Import Appointments\u2026"), this);
-    file->insertAction(startWithDesktop_, import);
-    import->setObjectName(QStringLiteral("muImportAppointments"));
-    connect(import, &QAction::triggered, this, [this, filter] {
-        const QString path =
-            services_.messages.chooseFileToOpen(QStringLiteral("Import Appointments"), filter);
-        if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage()->importAppointments(path); });
-    });
-    auto* exportTo = new QAction(QStringLiteral("Export Appointments\u2026"), this);
-    file->insertAction(startWithDesktop_, exportTo);
-    file->insertSeparator(startWithDesktop_);
-    exportTo->setObjectName(QStringLiteral("muExportAppointments"));
-    connect(exportTo, &QAction::triggered, this, [this, filter] {
-        const QString path = services_.messages.chooseFileToSave(
-            QStringLiteral("Export Appointments"), QStringLiteral("appointments.ics"), filter);
-        if (!path.isEmpty())
-            guarded(services_.messages, [&] { schedulePage()->exportAppointments(path); });
-    });
+    addAppointmentFileActions(menuBar()->findChild<QMenu*>(QStringLiteral("muFile")),
+                              startWithDesktop_, workspace_.appointments(), services_.messages,
+                              services_.clock);
 }
 
 // The appointments follow one calendar on a CalDAV server: File > "Calendar Sync…" sets it

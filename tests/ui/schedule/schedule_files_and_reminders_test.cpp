@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 #include "schedule_page_fixture.h"
 #include "ui/schedule/reminder_alarm.h"
@@ -76,7 +75,14 @@ private slots:
                                          "BEGIN:VEVENT\r\nUID:a@b\r\nDTSTAMP:20261213T000000Z\r\n"
                                          "DTSTART:20261213T100000\r\nDTEND:20261213T110000\r\n"
                                          "SUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
-        QVERIFY_THROWS_EXCEPTION(Error, page()->importAppointments(file));
+        h_->messages.clear();
+        h_->messages.nextFile = file;
+        h_->form->findChild<QAction*>(QStringLiteral("muImportAppointments"))->trigger();
+        QCOMPARE(h_->messages.errors.size(), 1);
+        QVERIFY2(h_->messages.errors.first().startsWith(
+                     QStringLiteral("The appointments cannot be changed in this run: ")),
+                 qPrintable(h_->messages.errors.first()));
+        QVERIFY(h_->messages.informations.isEmpty());
         QVERIFY(store().appointments().empty());
         QCOMPARE(testing::readFile(QStringLiteral("dat/sched.db")), QByteArray("damaged"));
     }
