@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace kelvaro {
@@ -21,6 +22,12 @@ public:
     virtual QString chooseFileToOpen(const QString& caption, const QString& filter) = 0;
     virtual QString chooseFileToSave(const QString& caption, const QString& suggested,
                                      const QString& filter) = 0;
+    // A question with named answers, caption "Kelvaro", question icon, the choices in order
+    // and Cancel last; the first choice is the default and Escape cancels. It does not wait:
+    // `answered` gets the index of the choice once the user makes it, and is never called
+    // when the user cancels.
+    virtual void ask(const QString& question, const QStringList& choices,
+                     std::function<void(int choice)> answered) = 0;
 };
 
 class BoxMessageService final : public MessageService {
@@ -30,6 +37,8 @@ public:
     QString chooseFileToOpen(const QString& caption, const QString& filter) override;
     QString chooseFileToSave(const QString& caption, const QString& suggested,
                              const QString& filter) override;
+    void ask(const QString& question, const QStringList& choices,
+             std::function<void(int choice)> answered) override;
 
     // At the end of the session nobody may be there to answer: the open boxes are closed,
     // and every later message goes to the session's log instead.

@@ -11,9 +11,7 @@
 #include "ui/schedule/schedule_view.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace kelvaro {
@@ -264,25 +262,17 @@ void SchedulePage::askOccurrenceOrSeries(const QString& question, const QString&
                                          const QString& seriesText,
                                          std::function<void()> onOccurrence,
                                          std::function<void()> onSeries) {
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Kelvaro"), question,
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("OccurrenceOrSeriesBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* one = box->addButton(occurrenceText, QMessageBox::AcceptRole);
-    one->setObjectName(QStringLiteral("OccurrenceButton"));
-    QPushButton* all = box->addButton(seriesText, QMessageBox::DestructiveRole);
-    all->setObjectName(QStringLiteral("SeriesButton"));
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(one);
-    connect(box, &QMessageBox::buttonClicked, this,
-            [one, all, onOccurrence = std::move(onOccurrence),
-             onSeries = std::move(onSeries)](QAbstractButton* clicked) {
-                if (clicked == one)
-                    onOccurrence();
-                else if (clicked == all)
-                    onSeries();
-            });
-    box->open();
+    // The answer comes from the event loop; the window may have closed the page by then.
+    messages_.ask(question, {occurrenceText, seriesText},
+                  [page = QPointer<SchedulePage>(this), onOccurrence = std::move(onOccurrence),
+                   onSeries = std::move(onSeries)](int choice) {
+                      if (!page)
+                          return;
+                      if (choice == 0)
+                          onOccurrence();
+                      else
+                          onSeries();
+                  });
 }
 
 } // namespace kelvaro

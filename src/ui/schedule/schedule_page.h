@@ -15,7 +15,6 @@
 #include <string>
 
 class QLabel;
-class QMessageBox;
 
 namespace kelvaro {
 
@@ -82,7 +81,7 @@ private:
     // Opens the occurrence, or its series, in the dialog.
     void openAs(const Occurrence& occurrence, OccurrenceChoice choice, bool readOnly);
     // Asks whether an act is meant for this occurrence or the whole series, without
-    // blocking; runs the answer's action, nothing on Cancel.
+    // blocking; runs the answer's action, nothing on Cancel or once the page is gone.
     void askOccurrenceOrSeries(const QString& question, const QString& occurrenceText,
                                const QString& seriesText, std::function<void()> onOccurrence,
                                std::function<void()> onSeries);

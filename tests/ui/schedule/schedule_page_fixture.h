@@ -92,6 +92,9 @@ protected:
         return nullptr;
     }
 
+    // The message double answers a question from the event loop, as a person's answer comes.
+    static void letAnswersArrive() { QCoreApplication::processEvents(); }
+
     QRect onlyRect(const std::string& uid, const LocalDateTime& originalStart) const {
         const QVector<QRect> rects = view()->occurrenceRects({uid, originalStart});
         return rects.size() == 1 ? rects.first() : QRect();

@@ -2,7 +2,10 @@
 #include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 #include "schedule_page_fixture.h"
+#include "support/fixed_clock.h"
 #include "support/main_form_harness.h"
+#include "support/recording_message_service.h"
+#include "ui/base/message_service.h"
 #include "ui/calendar/month_calendar.h"
 #include "ui/schedule/appointment_dialog.h"
 #include "ui/schedule/recurrence_dialog.h"
@@ -10,6 +13,7 @@
 #include "ui/schedule/schedule_view.h"
 #include "ui/shell/nav_bar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -152,7 +156,7 @@ private slots:
         QVERIFY(!openBox<AppointmentDialog>());
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::keyClick(view(), Qt::Key_Delete);
-        QVERIFY(!openBox<QMessageBox>());
+        QVERIFY(h_->messages.questions.isEmpty());
         QCOMPARE(store().appointments().size(), std::size_t(1));
 
         doubleClick(rect.center());
@@ -283,32 +287,97 @@ private slots:
             store().add(appointment("Lunch", at(monday, 12), at(monday, 13)));
         page()->appointmentsLoaded();
         navigate("SettingSchedule");
+        RecordingMessageService& messages = h_->messages;
 
         auto selectAndDelete = [&](const QRect& rect) {
             QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
             QTest::keyClick(view(), Qt::Key_Delete);
+            letAnswersArrive();
         };
+        // Cancelled: the series stays as it was.
         selectAndDelete(onlyRect(series, at(monday, 9)));
-        auto* box = openBox<QMessageBox>();
-        QVERIFY(box);
-        box->findChild<QPushButton*>(QStringLiteral("OccurrenceButton"))->click();
+        QCOMPARE(messages.questions.size(), 1);
+        QCOMPARE(messages.questions.last().text,
+                 QStringLiteral("\"Standup\" is a recurring appointment. Do you want to delete "
+                                "only this occurrence or the series?"));
+        QCOMPARE(messages.questions.last().choices,
+                 (QStringList{QStringLiteral("Delete this &occurrence"),
+                              QStringLiteral("Delete the &series")}));
+        QVERIFY(store().find(series)->deletedOccurrences.empty());
+        QVERIFY(!onlyRect(series, at(monday, 9)).isEmpty());
+
+        messages.nextAnswers = {0};
+        selectAndDelete(onlyRect(series, at(monday, 9)));
+        QCOMPARE(messages.questions.size(), 2);
         const Appointment* kept = store().find(series);
         QVERIFY(kept);
         QCOMPARE(kept->deletedOccurrences, std::vector<LocalDateTime>{at(monday, 9)});
         QVERIFY(view()->occurrenceRects({series, at(monday, 9)}).isEmpty());
 
         selectAndDelete(onlyRect(single, at(monday, 12)));
-        QVERIFY(!openBox<QMessageBox>());
+        QCOMPARE(messages.questions.size(), 2);
         QVERIFY(!store().find(single));
 
         QTest::mouseClick(page()->dateNavigator(0), Qt::LeftButton, {},
                           page()->dateNavigator(0)->dayRect(monday.addDays(7)).center());
+        messages.nextAnswers = {1};
         selectAndDelete(onlyRect(series, at(monday.addDays(7), 9)));
-        box = openBox<QMessageBox>();
-        QVERIFY(box);
-        box->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        QCOMPARE(messages.questions.size(), 3);
         QVERIFY(store().appointments().empty());
         QVERIFY(view()->occurrences().empty());
+    }
+
+    // The question in the box a person sees: this occurrence is the default, Escape cancels.
+    void theRealBoxOffersTheOccurrenceFirstAndEscapeCancels_data() {
+        QTest::addColumn<int>("key"); // 0: the series button clicked
+        QTest::addColumn<bool>("seriesKept");
+        QTest::addColumn<int>("occurrencesDeleted");
+        QTest::newRow("Return deletes this occurrence") << int(Qt::Key_Return) << true << 1;
+        QTest::newRow("Escape deletes nothing") << int(Qt::Key_Escape) << true << 0;
+        QTest::newRow("the series button deletes the series") << 0 << false << 0;
+    }
+
+    void theRealBoxOffersTheOccurrenceFirstAndEscapeCancels() {
+        QFETCH(int, key);
+        QFETCH(bool, seriesKept);
+        QFETCH(int, occurrencesDeleted);
+        AppointmentStore appointments(std::filesystem::path("dat/sched.db"));
+        appointments.load();
+        const std::string series = appointments.add(
+            appointment("Standup", at(monday, 9), at(monday, 9, 30), "FREQ=DAILY;COUNT=3"));
+        BoxMessageService boxes;
+        FixedClock clock(at(today, 9, 30));
+        SchedulePage schedule(appointments, boxes, clock);
+        schedule.show();
+        schedule.settingScheduleClick();
+        QCOMPARE(schedule.view()->occurrences().size(), std::size_t(3));
+
+        schedule.deleteOccurrence(schedule.view()->occurrences().front());
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+                box = shown;
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Kelvaro"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QVERIFY(box->text().startsWith(QStringLiteral("\"Standup\" is a recurring")));
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("Delete this &occurrence"));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        if (key) {
+            QTest::keyClick(box, Qt::Key(key));
+        } else {
+            QAbstractButton* all = nullptr;
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Delete the &series"))
+                    all = button;
+            QVERIFY(all);
+            all->click();
+        }
+        QVERIFY(!box->isVisible());
+        const Appointment* kept = appointments.find(series);
+        QCOMPARE(kept != nullptr, seriesKept);
+        if (kept)
+            QCOMPARE(int(kept->deletedOccurrences.size()), occurrencesDeleted);
     }
 
     void draggingMovesOneOccurrenceAndItsLowerEdgeChangesItsEnd() {
@@ -360,10 +429,13 @@ private slots:
         navigate("SettingSchedule");
         QCOMPARE(view()->occurrences().size(), std::size_t(6));
 
+        h_->messages.nextAnswers = {1};
         doubleClick(onlyRect(series, at(monday.addDays(2), 9)).center());
-        auto* box = openBox<QMessageBox>();
-        QVERIFY(box);
-        box->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        letAnswersArrive();
+        QCOMPARE(h_->messages.questions.size(), 1);
+        QCOMPARE(h_->messages.questions.first().choices,
+                 (QStringList{QStringLiteral("Open this &occurrence"),
+                              QStringLiteral("Open the &series")}));
         auto* dialog = openBox<AppointmentDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->fields().start, at(monday, 9));
@@ -394,8 +466,9 @@ private slots:
         const std::string series = store().add(weekly);
         navigate("SettingSchedule");
 
+        h_->messages.nextAnswers = {1};
         doubleClick(onlyRect(series, at(monday, 9)).center());
-        openBox<QMessageBox>()->findChild<QPushButton*>(QStringLiteral("SeriesButton"))->click();
+        letAnswersArrive();
         auto* dialog = openBox<AppointmentDialog>();
         QVERIFY(dialog);
         // The series starts a day later, on a Tuesday, while its rule still says Mondays.
