@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -47,18 +48,46 @@ private slots:
     void init() { enterHome(); }
     void cleanup() { leaveHome(); }
 
-    void appointmentsLoadAfterTheRemindersAndSaveBetweenJobsAndAnniversaries() {
-        testing::MainFormHarness h;
-        const QStringList steps = h.form->startupStepNames();
-        QCOMPARE(steps.indexOf(QStringLiteral("LoadAppointments")),
-                 steps.indexOf(QStringLiteral("RefreshReminders")) + 1);
-        QVERIFY(steps.indexOf(QStringLiteral("LoadAppointments")) >
-                steps.indexOf(QStringLiteral("ShowJobsPage")));
-        const QStringList saves = h.form->saveStepNames();
-        QCOMPARE(saves.indexOf(QStringLiteral("SaveAppointments")),
-                 saves.indexOf(QStringLiteral("SaveJobsFile")) + 1);
-        QCOMPARE(saves.indexOf(QStringLiteral("SaveAnniversaries")),
-                 saves.indexOf(QStringLiteral("SaveAppointments")) + 1);
+    // The appointments are read once the window is on the screen: however large or damaged
+    // their file, the first frame never waits for it, and what the file holds, or why it
+    // could not be read, comes with the rest of the start.
+    void theAppointmentsFollowTheFirstFrame_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a file with an appointment today") << false;
+        QTest::newRow("a damaged file") << true;
+    }
+
+    void theAppointmentsFollowTheFirstFrame() {
+        QFETCH(bool, damaged);
+        if (damaged) {
+            QVERIFY(testing::writeFile(QStringLiteral("dat/sched.db"), "somebody's notes\n"));
+        } else {
+            AppointmentStore before(std::filesystem::path("dat/sched.db"));
+            before.load();
+            before.add(appointment(QStringLiteral("Dentist"), at(today, 15), at(today, 16)));
+        }
+        h_ = std::make_unique<MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
+        QSignalSpy completed(h_->form.get(), &MainForm::startCompleted);
+        h_->form->formCreateAroundFirstFrame();
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        QCOMPARE(store().state(), AppointmentStore::State::NotLoaded);
+        QVERIFY(h_->messages.errors.isEmpty());
+
+        h_->form->show();
+        QTRY_COMPARE(completed.count(), 1);
+        QCOMPARE(h_->form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
+        navigate("Schedules");
+        if (damaged) {
+            QCOMPARE(h_->messages.errors.size(), 1);
+            QVERIFY2(h_->messages.errors.first().contains(QStringLiteral("sched.db")),
+                     qPrintable(h_->messages.errors.first()));
+            QVERIFY(page()->findChild<QLabel*>(QStringLiteral("ReadOnlyNotice"))->isVisible());
+            QVERIFY(view()->occurrences().empty());
+        } else {
+            QVERIFY2(h_->messages.errors.isEmpty(), qPrintable(h_->messages.errors.join('|')));
+            QCOMPARE(view()->occurrences().size(), std::size_t(1));
+            QCOMPARE(view()->occurrences().front().fields.subject, std::string("Dentist"));
+        }
     }
 
     void anAppointmentEnteredInTheWeekComesBackAfterARestart() {
