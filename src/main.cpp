@@ -91,11 +91,14 @@ int main(int argc, char* argv[]) {
     kelvaro::BoxMessageService messages;
     kelvaro::SystemClock clock;
     kelvaro::X11DeskLayer desk;
+    // The program's data outlives the window that shows it.
+    kelvaro::Workspace workspace;
+    workspace.useReadAhead(std::move(readAhead));
     kelvaro::MainForm form(
         {messages, desk, clock, [](const QUrl& url) { QDesktopServices::openUrl(url); },
          [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-         kelvaro::reviewChartsFromModule(ownFolder), kelvaro::networkPartsFromModule(ownFolder)});
-    form.workspace().useReadAhead(std::move(readAhead));
+         kelvaro::reviewChartsFromModule(ownFolder), kelvaro::networkPartsFromModule(ownFolder)},
+        workspace);
     QObject::connect(&instance, &kelvaro::SingleInstance::showRequested, &form,
                      &kelvaro::MainForm::pmShowUIClick);
     // The end may come while a box of the start-up is open: its own event loop would swallow

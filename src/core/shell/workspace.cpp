@@ -57,7 +57,7 @@ std::filesystem::path Workspace::pathOf(const std::filesystem::path& dataFile) c
 std::optional<std::filesystem::path> Workspace::restoreDataFolder() {
     std::optional<std::filesystem::path> lost = dataFolder_.restore();
     if (lost)
-        placesOwed_ = jobsOwed_ = true;
+        placesOwed_ = jobsOwed_ = triviaOwed_ = diaryOwed_ = true;
     return lost;
 }
 
@@ -87,7 +87,8 @@ void Workspace::applyCodePage() {
 }
 
 void Workspace::loadTrivia() {
-    trivia_.loadTrivia(pathOf(dataPaths::todo), codePage_);
+    views_.change(WorkspacePart::Trivia,
+                  [this] { trivia_.loadTrivia(pathOf(dataPaths::todo), codePage_); });
 }
 
 bool Workspace::folderReady() {
@@ -102,18 +103,31 @@ bool Workspace::commitTrivia(const LocalDateTime& now) {
     // An add commits at once: it is the first write to find a lost folder.
     if (!folderReady())
         return false;
-    return trivia_.commitTrivia(pathOf(dataPaths::done), now, codePage_);
+    bool committed = false;
+    views_.change(WorkspacePart::Trivia, [&] {
+        committed = trivia_.commitTrivia(pathOf(dataPaths::done), now, codePage_);
+    });
+    return committed;
+}
+
+bool Workspace::saveTrivia(const LocalDateTime& now) {
+    const bool owed = std::exchange(triviaOwed_, false);
+    if (!owed && !views_.followed(WorkspacePart::Trivia))
+        return true;
+    return commitTrivia(now);
 }
 
 void Workspace::loadPlaces() {
-    try {
-        placesDocument_.load();
-    } catch (...) {
-        // The list shows what the document holds instead: the side file's places, or none.
+    views_.change(WorkspacePart::Places, [this] {
+        try {
+            placesDocument_.load();
+        } catch (...) {
+            // The list shows what the document holds instead: the side file's places, or none.
+            placesEditor_.loadPlacesList();
+            throw;
+        }
         placesEditor_.loadPlacesList();
-        throw;
-    }
-    placesEditor_.loadPlacesList();
+    });
 }
 
 bool Workspace::savePlaces() {
@@ -139,16 +153,20 @@ void Workspace::putPlaceChoiceIntoSettings() {
 JobCommitResult Workspace::loadJobTree(const LocalDateTime& now) {
     // The commit appends to the day log: into the folder made again, when it was lost.
     folderReady();
-    try {
-        return kelvaro::loadJobTree(
-            jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
-            {pathOf(dataPaths::done), now, codePage_, {}, pathOf(dataPaths::allDone)});
-    } catch (...) {
-        // The tree was built anew before the commit stopped; rows of the old tree would
-        // point at nodes that are gone.
-        rebuildJobList();
-        throw;
-    }
+    JobCommitResult result;
+    views_.change(WorkspacePart::JobTree, [&] {
+        try {
+            result = kelvaro::loadJobTree(
+                jobsDocument_, jobTree_, jobTreeEditor_, placesList_.captions(),
+                {pathOf(dataPaths::done), now, codePage_, {}, pathOf(dataPaths::allDone)});
+        } catch (...) {
+            // The tree was built anew before the commit stopped; rows of the old tree would
+            // point at nodes that are gone.
+            rebuildJobList();
+            throw;
+        }
+    });
+    return result;
 }
 
 void Workspace::rebuildJobList() {
@@ -177,8 +195,13 @@ void Workspace::closeDay(const LocalDateTime& now) {
 }
 
 ReviewCounts Workspace::reviewToday(const LocalDateTime& now) {
-    closeDay(now);
-    return countReviewRecords(pathOf(dataPaths::done));
+    ReviewCounts counts{};
+    views_.change(WorkspacePart::Review, [&] {
+        closeDay(now);
+        counts = countReviewRecords(pathOf(dataPaths::done));
+        todaysReview_ = counts;
+    });
+    return counts;
 }
 
 ReviewCounts Workspace::reviewRecent(const LocalDateTime& now) {
@@ -196,7 +219,9 @@ std::vector<std::string> Workspace::sayingOfTheDay(const LocalDateTime& now) {
 }
 
 void Workspace::loadAnniversaries() {
-    anniversaries_.loadAnniversaries(pathOf(dataPaths::anniversaries), codePage_);
+    views_.change(WorkspacePart::Anniversaries, [this] {
+        anniversaries_.loadAnniversaries(pathOf(dataPaths::anniversaries), codePage_);
+    });
 }
 
 bool Workspace::saveAnniversaries() {
@@ -205,7 +230,28 @@ bool Workspace::saveAnniversaries() {
 }
 
 void Workspace::refreshReminders(const LocalDateTime& now) {
-    reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), now);
+    views_.change(WorkspacePart::Today, [&] {
+        reminderLines_ = kelvaro::refreshReminders(anniversaries_.items(), now);
+    });
+}
+
+void Workspace::loadDiaryPage(DiaryDate date) {
+    views_.change(WorkspacePart::DiaryPage,
+                  [&] { unshownDiaryText_ = diaryKeeper_.loadPage(date); });
+}
+
+void Workspace::storeDiaryPage() {
+    const bool owed = std::exchange(diaryOwed_, false);
+    if (views_.store(WorkspacePart::DiaryPage))
+        return;
+    if (owed)
+        diaryKeeper_.storeShown(unshownDiaryText_);
+    else
+        diaryKeeper_.storeLoaded();
+}
+
+void Workspace::loadAppointments() {
+    views_.change(WorkspacePart::Appointments, [this] { appointments_.load(); });
 }
 
 std::vector<std::string> Workspace::loadForReading(const LocalDateTime& now) {

@@ -20,6 +20,7 @@
 #include "core/schedule/appointment_store.h"
 #include "core/shell/data_folder.h"
 #include "core/shell/settings.h"
+#include "core/shell/workspace_views.h"
 #include "core/text/code_page.h"
 #include "core/trivia/trivia_list.h"
 #include "core/xml/xml_read_ahead.h"
@@ -35,7 +36,8 @@ namespace kelvaro {
 
 // The program's data for the life of the process: every list and document, the code page
 // they are read in, where the user is, and the reminder lines. The main window runs the
-// start-up and save steps as calls into it; each page is handed the part it shows.
+// start-up and save steps as calls into it; each page is handed the part it shows and follows
+// that part's changes through views().
 class Workspace final {
 public:
     // Every data file is addressed below `root` (the working directory when empty).
@@ -44,6 +46,9 @@ public:
     Workspace& operator=(const Workspace&) = delete;
 
     std::filesystem::path pathOf(const std::filesystem::path& dataFile) const;
+
+    // What shows each part; every load, commit and review below is told to them.
+    WorkspaceViews& views() { return views_; }
 
     // The folder every data file is in, as it was at the start.
     const DataFolder& dataFolder() const { return dataFolder_; }
@@ -71,6 +76,9 @@ public:
     void loadTrivia();
     // False when the list may not be written (never loaded, or its files both fail).
     bool commitTrivia(const LocalDateTime& now);
+    // The save's commit: the trivia change only where they are shown, so without a view the
+    // file stays as it is, unless the data folder was made again and needs it written.
+    bool saveTrivia(const LocalDateTime& now);
 
     // What the start read ahead (the places and the jobs files): the first loads of their
     // documents take from it.
@@ -110,6 +118,9 @@ public:
     // ReviewToday and ReviewRecent count after the day is closed, so yesterday's records
     // count as past and never as today's.
     ReviewCounts reviewToday(const LocalDateTime& now);
+    // Today's counts as the last reviewToday left them, for a view built after it: counting
+    // again would close the day a second time.
+    const std::optional<ReviewCounts>& todaysReview() const { return todaysReview_; }
     ReviewCounts reviewRecent(const LocalDateTime& now);
     // The last eight weeks up to now's, from the archive and today's day log.
     std::vector<WeekCounts> recentWeeks(const LocalDateTime& now) const;
@@ -123,15 +134,18 @@ public:
     // The diary's page files and the page shown.
     const DiaryBook& diary() const { return diary_; }
     DiaryKeeper& diaryKeeper() { return diaryKeeper_; }
-    // Today's page while no diary page shows it: its text is kept, to be stored again into a
-    // data folder made again.
-    void loadUnshownDiaryPage(DiaryDate date) { unshownDiaryText_ = diaryKeeper_.loadPage(date); }
-    void storeUnshownDiaryPage() { diaryKeeper_.storeShown(unshownDiaryText_); }
+    // The start's page of the day: a view shows it; without one its text is kept, to be
+    // stored again into a data folder made again.
+    void loadDiaryPage(DiaryDate date);
+    // The save's store: a view stores what it shows; otherwise the page is still the loaded
+    // one, and only a blank page on disk changes (see DiaryKeeper::storeLoaded), unless the
+    // data folder was made again and needs it written.
+    void storeDiaryPage();
 
     // The appointments of dat/sched.db. Every change is written at once; a file that fails to
     // load stays read-only for the run, so its save is skipped and it is never overwritten.
     AppointmentStore& appointments() { return appointments_; }
-    void loadAppointments() { appointments_.load(); }
+    void loadAppointments();
     // Nothing is pending, but a file deleted or moved under the open store is written anew.
     bool saveAppointments();
 
@@ -173,10 +187,14 @@ private:
     DiaryBook diary_;
     DiaryKeeper diaryKeeper_{diary_};
     std::string unshownDiaryText_;
+    std::optional<ReviewCounts> todaysReview_;
     AppointmentStore appointments_;
     std::function<void()> folderLost_;
     bool placesOwed_ = false;
     bool jobsOwed_ = false;
+    bool triviaOwed_ = false;
+    bool diaryOwed_ = false;
+    WorkspaceViews views_;
 };
 
 } // namespace kelvaro

@@ -5,7 +5,9 @@
 #include "core/base/error.h"
 #include "core/calendar/day_notes.h"
 #include "core/shell/workspace.h"
+#include "ui/base/follow_workspace.h"
 #include "ui/base/message_service.h"
+#include "ui/base/refresh_after.h"
 #include "ui/calendar/month_calendar.h"
 
 #include <QFont>
@@ -76,6 +78,19 @@ DiaryPage::DiaryPage(Workspace& workspace, MessageService& messages, const Clock
     autosave_->setInterval(autosaveDelayMs);
     connect(autosave_, &QTimer::timeout, this, &DiaryPage::autosave);
     connect(memo_, &QPlainTextEdit::textChanged, autosave_, qOverload<>(&QTimer::start));
+
+    // The page of the day the start loads shows here, and a save stores what is typed here.
+    followWorkspace(
+        this, workspace_.views(), WorkspacePart::DiaryPage,
+        [this](const WorkspaceViews::Change& apply) { refreshAfter(apply, [this] { showKeptPage(); }); },
+        [this] { saveDiaryPage(); });
+    // At midnight the calendar's frame moves on to the new today.
+    followWorkspace(this, workspace_.views(), WorkspacePart::Today,
+                    [this](const WorkspaceViews::Change& apply) {
+                        apply();
+                        const LocalDateTime now = clock_.now();
+                        navigator_->setToday(QDate(now.year, now.month, now.day));
+                    });
 }
 
 void DiaryPage::showPageText(const std::string& text) {

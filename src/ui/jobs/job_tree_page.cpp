@@ -6,6 +6,7 @@
 #include "core/jobs/job_tree.h"
 #include "core/jobs/job_tree_editor.h"
 #include "core/shell/workspace.h"
+#include "ui/base/follow_workspace.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
 #include "ui/jobs/job_tree_model.h"
@@ -67,6 +68,18 @@ JobTreePage::JobTreePage(Workspace& workspace, MessageService& messages, const C
     tasksEditView_->setJobModel(model_);
     connect(tasksEditView_, &JobTreeView::clicked, this, &JobTreePage::tasksEditViewClick);
     connect(tasksEditView_, &JobTreeView::jobDropped, this, &JobTreePage::tasksEditViewDragDrop);
+    // The tree is built anew by every load, whoever asks for it: edits of a job shown from the
+    // old one go into it first, and the view shows the new one after, failed or not.
+    followWorkspace(this, workspace_.views(), WorkspacePart::JobTree,
+                    [this](const WorkspaceViews::Change& apply) {
+                        guarded(messages_,
+                                [this] { editor_.storePendingEdits(workspace_.codePage()); });
+                        refreshAfter([&] { model_->reload(apply); },
+                                     [this] {
+                                         tasksEditView_->expandAll();
+                                         refreshEditors();
+                                     });
+                    });
 
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -187,13 +200,7 @@ void JobTreePage::refreshEditors() {
 }
 
 void JobTreePage::loadJobTree() {
-    // The tree is built anew: edits of a job shown from the old one go into it first.
-    guarded(messages_, [this] { editor_.storePendingEdits(workspace_.codePage()); });
-    refreshAfter([this] { model_->reload([this] { workspace_.loadJobTree(clock_.now()); }); },
-                 [this] {
-                     tasksEditView_->expandAll();
-                     refreshEditors();
-                 });
+    workspace_.loadJobTree(clock_.now());
 }
 
 void JobTreePage::settingJobsClick() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/review/review_page.h"
 
+#include "ui/base/follow_workspace.h"
+
 #include "core/base/clock.h"
 #include "core/shell/workspace.h"
 
@@ -54,12 +56,21 @@ ReviewPage::ReviewPage(Workspace& workspace, const Clock& clock,
     palette.setColor(QPalette::Text, Qt::blue);
     comments_->setPalette(palette);
     showWeeks(false);
+    // Today's counts are shown whoever took them, and a page built after the start's review
+    // shows that review.
+    followWorkspace(this, workspace_.views(), WorkspacePart::Review,
+                    [this](const WorkspaceViews::Change& apply) {
+                        apply();
+                        showToday(*workspace_.todaysReview());
+                    });
+    if (workspace_.todaysReview())
+        showToday(*workspace_.todaysReview());
 }
 
 ReviewPage::~ReviewPage() = default;
 
 void ReviewPage::reviewToday() {
-    showToday(workspace_.reviewToday(clock_.now()));
+    workspace_.reviewToday(clock_.now());
 }
 
 void ReviewPage::showToday(const ReviewCounts& counts) {

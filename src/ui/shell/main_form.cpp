@@ -8,6 +8,7 @@
 #include "core/shell/error_text.h"
 #include "core/text/file_io.h"
 #include "desk/desk_layer.h"
+#include "ui/base/follow_workspace.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
 #include "ui/caldav/calendar_sync_runner.h"
@@ -58,11 +59,11 @@ constexpr const char* firstStepAfterFirstFrame = "AddTrayIcon";
 
 } // namespace
 
-MainForm::MainForm(ShellServices services, QWidget* parent)
+MainForm::MainForm(ShellServices services, Workspace& workspace, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      services_(std::move(services)) {
+      services_(std::move(services)), workspace_(workspace) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kelvaro 2.0"));
     setWindowIcon(drawnIcon(QStringLiteral("kelvaro")));
@@ -123,9 +124,9 @@ MainForm::~MainForm() {
         releaseDesktop();
         tray_->hide();
     }
-    // The pages, watches and timers read the workspace, which as a member goes before
-    // QWidget's destructor would delete them (and hide the pages, which stores their typed
-    // edits): they go first, while what they read is still there.
+    // The pages, watches and timers use the window's services and settings store, which as
+    // members go before QWidget's destructor would delete them (and hide the pages, which
+    // stores their typed edits): they go first, while what they use is still there.
     QList<QPointer<QObject>> children;
     for (QObject* child : this->children()) {
         if (!qobject_cast<QLayout*>(child))
@@ -141,6 +142,10 @@ void MainForm::buildReminders() {
     reminders_ = new ReminderCenter(workspace_.appointments(), services_.clock, this);
     connect(reminders_, &ReminderCenter::openRequested, this,
             [this](const DueReminder& reminder) { schedulePage()->openReminder(reminder); });
+    followWorkspace(reminders_, workspace_.views(), WorkspacePart::Appointments,
+                    [this](const WorkspaceViews::Change& apply) {
+                        refreshAfter(apply, [this] { reminders_->appointmentsLoaded(); });
+                    });
 }
 
 // What another program writes into the appointments file (`kelvaro --import`, a second
@@ -148,20 +153,20 @@ void MainForm::buildReminders() {
 void MainForm::buildAppointmentWatch() {
     appointmentWatch_ =
         new AppointmentFileWatch(workspace_.appointments(), services_.messages, this);
+    // Watched from the first load on, whether it succeeded or not.
+    followWorkspace(appointmentWatch_, workspace_.views(), WorkspacePart::Appointments,
+                    [this](const WorkspaceViews::Change& apply) {
+                        refreshAfter(apply, [this] { appointmentWatch_->start(); });
+                    });
     workspace_.appointments().addChangeListener([this](AppointmentStore::ChangeOrigin origin) {
-        if (origin != AppointmentStore::ChangeOrigin::Reload)
-            return;
-        if (schedulePage_)
-            schedulePage_->appointmentsLoaded();
-        reminders_->appointmentsLoaded();
+        if (origin == AppointmentStore::ChangeOrigin::Reload)
+            appointmentsChangedElsewhere();
     });
 }
 
-QStringList MainForm::names(const StepSequence& steps) {
-    QStringList result;
-    for (const auto& name : steps.names())
-        result << QString::fromStdString(name);
-    return result;
+void MainForm::appointmentsChangedElsewhere() {
+    // Read again from the file or the server: whatever shows them shows them as loaded.
+    workspace_.views().change(WorkspacePart::Appointments, [] {});
 }
 
 // The order of loading matters: the places decide the job list, the job tree commits to the
@@ -190,27 +195,17 @@ StepSequence MainForm::startupSequence() {
     steps.add("CheckActiveDesktop", [this] { essay_->checkActiveDesktop(); });
     steps.add("SetMainWindow", [this] { services_.desk.setMainWindow(std::uintptr_t(winId())); });
     steps.add("LoadTodaysDiaryPage", [this] {
-        if (diaryPage_) {
-            diaryPage_->loadTodaysDiaryPage();
-            return;
-        }
         const LocalDateTime now = services_.clock.now();
-        workspace_.loadUnshownDiaryPage(std::chrono::year{now.year} /
-                                        std::chrono::month{unsigned(now.month)} /
-                                        std::chrono::day{unsigned(now.day)});
+        workspace_.loadDiaryPage(std::chrono::year{now.year} /
+                                 std::chrono::month{unsigned(now.month)} /
+                                 std::chrono::day{unsigned(now.day)});
     });
     steps.add("CreateOpenPlaceNames", [this] { workspace_.openPlaceNames().clear(); });
     steps.add("CreateLunarTables", [] { createLunarTables(); });
     // Before anything is saved: temporaries of a save that was killed are litter.
     steps.add("RemoveStaleTemporaries",
               [this] { removeStaleTemporaries(workspace_.pathOf(dataPaths::dataFolder)); });
-    steps.add("LoadPlacesList", [this] {
-        refreshAfter([this] { workspace_.loadPlaces(); },
-                     [this] {
-                         if (placesPage_)
-                             placesPage_->refresh();
-                     });
-    });
+    steps.add("LoadPlacesList", [this] { workspace_.loadPlaces(); });
     steps.add("FillTaskPlaceCombo", [this] { placeSelector_->fillTaskPlaceCombo(); });
     steps.add("SelectCurrentPlace", [this] {
         // From the stored settings: filling the selector has already emptied the choice.
@@ -228,38 +223,14 @@ StepSequence MainForm::startupSequence() {
     // Neither the tray nor the trivia is on the first frame; the essay that shows the trivia
     // starts once the start is complete.
     steps.add("AddTrayIcon", [this] { tray_->show(); });
-    steps.add("LoadTrivia", [this] {
-        if (triviaPage_)
-            triviaPage_->loadTrivia();
-        else
-            workspace_.loadTrivia();
-    });
+    steps.add("LoadTrivia", [this] { workspace_.loadTrivia(); });
     // Closes the day (yesterday's records leave the day log before today's are counted)
     // and counts today's review, for the review page now or when it is built.
-    steps.add("ReviewToday", [this] {
-        if (reviewPage_)
-            reviewPage_->reviewToday();
-        else
-            startupReview_ = workspace_.reviewToday(services_.clock.now());
-    });
-    steps.add("LoadAnniversaries", [this] {
-        refreshAfter([this] { workspace_.loadAnniversaries(); },
-                     [this] {
-                         if (anniversaryPage_)
-                             anniversaryPage_->refillRows();
-                     });
-    });
+    steps.add("ReviewToday", [this] { workspace_.reviewToday(services_.clock.now()); });
+    steps.add("LoadAnniversaries", [this] { workspace_.loadAnniversaries(); });
     steps.add("RefreshReminders", [this] { refreshReminders(); });
     // A file that fails to load is said here and stays read-only; the start goes on.
-    steps.add("LoadAppointments", [this] {
-        refreshAfter([this] { workspace_.loadAppointments(); },
-                     [this] {
-                         if (schedulePage_)
-                             schedulePage_->appointmentsLoaded();
-                         reminders_->appointmentsLoaded();
-                         appointmentWatch_->start();
-                     });
-    });
+    steps.add("LoadAppointments", [this] { workspace_.loadAppointments(); });
     steps.add("OpenHelpFirstTime", [this] {
         if (!workspace_.settings().firstTime)
             return;
@@ -277,28 +248,12 @@ StepSequence MainForm::saveSequence() {
         store_.save(workspace_.settings());
     });
     // A file that failed to load is skipped by its own step, never overwritten.
-    // The trivia change only on their page: a page never built has nothing to commit, and
-    // its file stays as it is.
-    steps.add("CommitTrivia", [this] {
-        if (triviaPage_)
-            triviaPage_->commitTrivia();
-        else if (writeEverything_)
-            workspace_.commitTrivia(services_.clock.now());
-    });
+    steps.add("CommitTrivia", [this] { workspace_.saveTrivia(services_.clock.now()); });
     steps.add("SavePlacesFile", [this] { workspace_.savePlaces(); });
     steps.add("SaveJobsFile", [this] { workspace_.saveJobs(); });
     steps.add("SaveAppointments", [this] { workspace_.saveAppointments(); });
     steps.add("SaveAnniversaries", [this] { workspace_.saveAnniversaries(); });
-    steps.add("SaveDiaryPage", [this] {
-        if (diaryPage_)
-            diaryPage_->saveDiaryPage();
-        else if (writeEverything_)
-            workspace_.storeUnshownDiaryPage();
-        else
-            // Never shown, the page is still the one loaded at the start: only a blank page
-            // on disk changes, deleted as the store rule says.
-            workspace_.diaryKeeper().storeLoaded();
-    });
+    steps.add("SaveDiaryPage", [this] { workspace_.storeDiaryPage(); });
     return steps;
 }
 
@@ -371,9 +326,7 @@ bool MainForm::saveAll(const StepSequence::FailureHandler& onFailure,
         return false;
     }
     // A folder that could not be made again fails each file in its own words after it.
-    const bool saved = steps.run(onFailure);
-    writeEverything_ = false;
-    return saved;
+    return steps.run(onFailure);
 }
 
 bool MainForm::restoreDataFolder(const StepSequence::FailureHandler& onFailure,
@@ -394,8 +347,6 @@ bool MainForm::restoreDataFolder(const StepSequence::FailureHandler& onFailure,
                 "alldone.lst) starts empty, and the other diary pages and the sayings are "
                 "missing; if the folder was moved, they are still where it went.")
                  .arg(QString::fromStdString(lost->string())));
-    // The files that only a page writes are written by this save even without their page.
-    writeEverything_ = true;
     return true;
 }
 
@@ -466,14 +417,6 @@ void MainForm::refreshReminders() {
     const LocalDateTime today = services_.clock.now();
     workspace_.refreshReminders(today);
     lunarTodayLabel_->showDay(today);
-    // The calendar's frame on today moves on at midnight with the label; a diary page built
-    // later takes today when it is built.
-    if (diaryPage_)
-        diaryPage_->diaryDateNavigator()->setToday(QDate(today.year, today.month, today.day));
-}
-
-QString MainForm::lunarTodayText() const {
-    return lunarTodayLabel_->text();
 }
 
 void MainForm::muSaveClick() {

@@ -56,8 +56,9 @@ struct ShellServices {
     NetworkPartsSource network;
 };
 
-// The one main window: it runs the start-up and save sequences over the workspace, shows its
-// pages, and hides instead of closing.
+// The one main window: it runs the start-up and save sequences over the workspace it is given,
+// composes the pages (each built when first shown, each following the part of the workspace it
+// shows), and hides instead of closing.
 class MainForm final : public QMainWindow {
     Q_OBJECT
 public:
@@ -66,7 +67,8 @@ public:
     // The pages, in the order ShowPage hides them.
     static const QStringList pageNames;
 
-    explicit MainForm(ShellServices services, QWidget* parent = nullptr);
+    // The workspace outlives the window.
+    MainForm(ShellServices services, Workspace& workspace, QWidget* parent = nullptr);
     ~MainForm() override;
 
     // The creation sequence: every subsystem loads its data, each step under its own guard.
@@ -100,37 +102,12 @@ public:
     void buildPage(const QString& name);
     bool isPageBuilt(const QString& name) const;
 
-    QStringList startupStepNames() { return names(startupSequence()); }
-    QStringList saveStepNames() { return names(saveSequence()); }
-
-    NavBar* navBar() const { return navBar_; }
-    QMenu* desktopMenu() const { return desktopMenu_; }
-    QAction* startWithDesktopAction() const { return startWithDesktop_; }
-    QSystemTrayIcon* trayIcon() const { return tray_; }
     // Made when first asked for: most runs never open it.
     AboutDialog* aboutDialog();
     bool isClosed() const { return closed_; }
 
-    // The program's data; the window only shows it.
-    Workspace& workspace() { return workspace_; }
-
     // RefreshReminders: the reminder lines and today's label, from the anniversaries and now.
     void refreshReminders();
-    QString lunarTodayText() const;
-    EssayController* essay() const { return essay_; }
-    ReminderCenter* reminders() const { return reminders_; }
-    AppointmentFileWatch* appointmentWatch() const { return appointmentWatch_; }
-    // Each builds its page when it has not been built yet.
-    TriviaPage* triviaPage();
-    PlacesPage* placesPage();
-    JobTreePage* jobTreePage();
-    JobListPage* jobListPage();
-    PlaceSelector* placeSelector();
-    OpeningHoursWatch* openingHoursWatch();
-    AnniversaryPage* anniversaryPage();
-    ReviewPage* reviewPage();
-    DiaryPage* diaryPage();
-    SchedulePage* schedulePage();
 
 public slots:
     void muSaveClick();
@@ -170,8 +147,16 @@ private:
     void navigate(const QString& item);
     void buildJobListPage();
     void rebuildJobList();
-    // LoadJobTree, through the tree page when it is built.
     void loadJobTree();
+    // The appointments were read again from their file or the server.
+    void appointmentsChangedElsewhere();
+    // Each builds its page when it has not been built yet.
+    JobTreePage* jobTreePage();
+    JobListPage* jobListPage();
+    PlaceSelector* placeSelector();
+    OpeningHoursWatch* openingHoursWatch();
+    ReviewPage* reviewPage();
+    SchedulePage* schedulePage();
     void exitProgram();
     void hideToBackground();
     bool trayAvailable() const;
@@ -195,11 +180,10 @@ private:
     // completeStart with the failures in one box.
     void finishStart();
     StepSequence saveSequence();
-    static QStringList names(const StepSequence& steps);
 
     ShellServices services_;
     SettingsStore store_;
-    Workspace workspace_;
+    Workspace& workspace_;
 
     NavBar* navBar_ = nullptr;
     QWidget* pageArea_ = nullptr;
@@ -226,17 +210,10 @@ private:
     SchedulePage* schedulePage_ = nullptr;
     ReminderCenter* reminders_ = nullptr;
     AppointmentFileWatch* appointmentWatch_ = nullptr;
-    // Today's review as the start-up counted it, for a review page built later; counting
-    // again would close the day a second time.
-    std::optional<ReviewCounts> startupReview_;
-
     // The steps of the start that have not run yet, and what the start could not load.
     std::optional<StepSequence> restOfStart_;
     std::vector<std::pair<std::string, std::string>> startFailures_;
 
-    // During the save that follows a data folder made again: what only a page writes is
-    // written from the workspace too, since nothing of it is on the disk any more.
-    bool writeEverything_ = false;
     bool saving_ = false;
     bool created_ = false;
     bool closing_ = false;

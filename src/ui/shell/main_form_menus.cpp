@@ -63,12 +63,7 @@ void MainForm::buildCalendarSync() {
                                        services_.clock, services_.network, services_.messages},
                                       menuBar()->findChild<QMenu*>(QStringLiteral("muFile")),
                                       startWithDesktop_, tray_, this);
-    // A schedule page built later reads the synced appointments when it is built.
-    connect(sync, &CalendarSyncMenu::synced, this, [this] {
-        if (schedulePage_)
-            schedulePage_->appointmentsLoaded();
-        reminders_->appointmentsLoaded();
-    });
+    connect(sync, &CalendarSyncMenu::synced, this, &MainForm::appointmentsChangedElsewhere);
 }
 
 void MainForm::buildTray() {

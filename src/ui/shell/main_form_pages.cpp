@@ -4,7 +4,9 @@
 // loaded meanwhile. Until then a placeholder of the same name and caption holds its place and
 // keeps what other subsystems put on it.
 
+#include "ui/base/follow_workspace.h"
 #include "ui/base/message_service.h"
+#include "ui/base/refresh_after.h"
 #include "ui/calendar/anniversary_page.h"
 #include "ui/calendar/diary_page.h"
 #include "ui/calendar/lunar_today_label.h"
@@ -75,11 +77,16 @@ void MainForm::buildPages() {
         essay_->connectButton(triviaPage_->updateToDesktopButton());
         triviaPage_->refreshRows();
     });
-    // The page shows the places list and the editor as they are when it is made.
+    // The page shows the places list and the editor as they are when it is made, and as
+    // every load leaves them after.
     unbuilt_.insert(placesName, [this] {
         placesPage_ =
             new PlacesPage(workspace_.placesEditor(), workspace_.placesList(), services_.messages);
         installPage(placesPage_);
+        followWorkspace(placesPage_, workspace_.views(), WorkspacePart::Places,
+                        [page = placesPage_](const WorkspaceViews::Change& apply) {
+                            refreshAfter(apply, [page] { page->refresh(); });
+                        });
     });
     unbuilt_.insert(jobListName, [this] { buildJobListPage(); });
     unbuilt_.insert(jobTreeName, [this] {
@@ -90,19 +97,21 @@ void MainForm::buildPages() {
         connect(jobTreePage_, &JobTreePage::switchToTasksView, this,
                 [this] { showPage(jobListName); });
     });
-    // The page reads the anniversaries as they are when it is made.
+    // The page reads the anniversaries as they are when it is made, and after every load.
     unbuilt_.insert(anniversaryName, [this] {
         anniversaryPage_ = new AnniversaryPage(workspace_.anniversaries(), workspace_.codePage(),
                                                services_.messages);
         installPage(anniversaryPage_);
+        followWorkspace(anniversaryPage_, workspace_.views(), WorkspacePart::Anniversaries,
+                        [page = anniversaryPage_](const WorkspaceViews::Change& apply) {
+                            refreshAfter(apply, [page] { page->refillRows(); });
+                        });
         connect(anniversaryPage_, &AnniversaryPage::anniversariesChanged, this,
                 &MainForm::refreshReminders);
     });
     unbuilt_.insert(reviewName, [this] {
         reviewPage_ = new ReviewPage(workspace_, services_.clock, services_.reviewCharts);
         installPage(reviewPage_);
-        if (startupReview_)
-            reviewPage_->showToday(*std::exchange(startupReview_, std::nullopt));
     });
     unbuilt_.insert(diaryName, [this] {
         diaryPage_ = new DiaryPage(workspace_, services_.messages, services_.clock);
@@ -120,6 +129,10 @@ void MainForm::buildPages() {
         });
         connect(schedulePage_, &SchedulePage::appointmentsEdited, reminders_,
                 &ReminderCenter::appointmentsChanged);
+        followWorkspace(schedulePage_, workspace_.views(), WorkspacePart::Appointments,
+                        [page = schedulePage_](const WorkspaceViews::Change& apply) {
+                            refreshAfter(apply, [page] { page->appointmentsLoaded(); });
+                        });
         // Appointments loaded (or synced) before the page existed are shown as a load shows them.
         if (workspace_.appointments().state() != AppointmentStore::State::NotLoaded)
             schedulePage_->appointmentsLoaded();
@@ -192,16 +205,6 @@ bool MainForm::isPageBuilt(const QString& name) const {
     return pageNames.contains(name) && !unbuilt_.contains(name);
 }
 
-TriviaPage* MainForm::triviaPage() {
-    buildPage(triviaName);
-    return triviaPage_;
-}
-
-PlacesPage* MainForm::placesPage() {
-    buildPage(placesName);
-    return placesPage_;
-}
-
 JobTreePage* MainForm::jobTreePage() {
     buildPage(jobTreeName);
     return jobTreePage_;
@@ -222,19 +225,9 @@ OpeningHoursWatch* MainForm::openingHoursWatch() {
     return openingHoursWatch_;
 }
 
-AnniversaryPage* MainForm::anniversaryPage() {
-    buildPage(anniversaryName);
-    return anniversaryPage_;
-}
-
 ReviewPage* MainForm::reviewPage() {
     buildPage(reviewName);
     return reviewPage_;
-}
-
-DiaryPage* MainForm::diaryPage() {
-    buildPage(diaryName);
-    return diaryPage_;
 }
 
 SchedulePage* MainForm::schedulePage() {
@@ -304,10 +297,7 @@ void MainForm::rebuildJobList() {
 void MainForm::loadJobTree() {
     // Without its page the tree is loaded all the same: the commit of finished jobs and the
     // job list do not wait for the tree to be looked at.
-    if (jobTreePage_)
-        jobTreePage_->loadJobTree();
-    else
-        workspace_.loadJobTree(services_.clock.now());
+    workspace_.loadJobTree(services_.clock.now());
 }
 
 } // namespace kelvaro

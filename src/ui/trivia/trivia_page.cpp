@@ -5,6 +5,7 @@
 #include "core/shell/workspace.h"
 #include "core/text/encodable.h"
 #include "core/trivia/trivia_list.h"
+#include "ui/base/follow_workspace.h"
 #include "ui/base/message_service.h"
 #include "ui/base/refresh_after.h"
 #include "ui/lists/row_list_view.h"
@@ -37,6 +38,11 @@ TriviaPage::TriviaPage(Workspace& workspace, MessageService& messages, const Clo
     todoListView_->setModel(model_);
     // A row dropped in the list reorders it through the model; the essay follows.
     connect(model_, &QAbstractItemModel::rowsMoved, this, &TriviaPage::triviaChanged);
+    // Whoever loads or commits the trivia, the rows show the list as it is after.
+    followWorkspace(this, workspace_.views(), WorkspacePart::Trivia,
+                    [this](const WorkspaceViews::Change& apply) {
+                        refreshAfter(apply, [this] { refreshRows(); });
+                    });
 
     auto* newTodoLabel = new QLabel(QStringLiteral("New To Dos:"), this);
     newTodo_ = new QLineEdit(this);
@@ -80,11 +86,11 @@ void TriviaPage::refreshRows() {
 }
 
 void TriviaPage::loadTrivia() {
-    refreshAfter([this] { workspace_.loadTrivia(); }, [this] { refreshRows(); });
+    workspace_.loadTrivia();
 }
 
 void TriviaPage::commitTrivia() {
-    refreshAfter([this] { workspace_.commitTrivia(clock_.now()); }, [this] { refreshRows(); });
+    workspace_.commitTrivia(clock_.now());
     emit triviaChanged();
 }
 

@@ -22,7 +22,7 @@ class CaldavMainFormTest final : public QObject {
         auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
         QVERIFY(runner != nullptr);
         QTRY_VERIFY(!runner->failure().isEmpty());
-        const QString tip = h.form->trayIcon()->toolTip();
+        const QString tip = h.trayIcon()->toolTip();
         QVERIFY2(tip.startsWith(QStringLiteral("Kelvaro\nCalendar sync failed: ")),
                  qPrintable(tip));
         QVERIFY2(tip.contains(reason), qPrintable(tip));
@@ -69,11 +69,11 @@ private slots:
             return;
         auto* runner = h.form->findChild<CalendarSyncRunner*>(QStringLiteral("CalendarSyncRunner"));
 
-        h.form->workspace().appointments().add(testing::appointment("offline", "Made offline",
+        h.workspace.appointments().add(testing::appointment("offline", "Made offline",
                                                                     testing::at(2026, 12, 14, 9),
                                                                     testing::at(2026, 12, 14, 10)));
         QCOMPARE(runner->timer().intervalAsDuration(), CalendarSyncRunner::debounce);
-        QVERIFY(h.form->workspace().appointments().syncState("offline")->dirty);
+        QVERIFY(h.workspace.appointments().syncState("offline")->dirty);
     }
 
     // The network parts' module missing or broken: the sync says why where it says every

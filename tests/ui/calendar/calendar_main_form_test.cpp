@@ -44,20 +44,6 @@ private slots:
 
     void cleanup() { home_.reset(); }
 
-    void stepsRunInTheirPlaces() {
-        Harness h;
-        const QStringList steps = h.form->startupStepNames();
-        auto before = [&](const char* a, const char* b) {
-            return steps.indexOf(QLatin1String(a)) >= 0 &&
-                   steps.indexOf(QLatin1String(a)) < steps.indexOf(QLatin1String(b));
-        };
-        QVERIFY(before("SetMainWindow", "CreateLunarTables"));
-        QVERIFY(before("CreateLunarTables", "LoadAnniversaries"));
-        QVERIFY(before("LoadAnniversaries", "RefreshReminders"));
-        QVERIFY(before("ShowJobsPage", "LoadAnniversaries"));
-        QVERIFY(h.form->saveStepNames().contains(QStringLiteral("SaveAnniversaries")));
-    }
-
     void startUpLoadsTheListAndTheReminders() {
         QVERIFY(testing::writeFile(anuFile,
                                    "L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too far\r\n"));
@@ -67,22 +53,22 @@ private slots:
 
         // The page is built when first asked for, with the rows the start-up loaded.
         auto* view =
-            h.form->anniversaryPage()->findChild<QTableView*>(QStringLiteral("AnuEditView"));
+            h.anniversaryPage()->findChild<QTableView*>(QStringLiteral("AnuEditView"));
         QVERIFY(view);
         QCOMPARE(view->model()->rowCount(), 3);
-        QCOMPARE(h.form->workspace().reminderLines(),
+        QCOMPARE(h.workspace.reminderLines(),
                  (std::vector<std::string>{"Tomorrow is Spring festival", "5 days later is Trip"}));
         auto* label = h.form->findChild<LunarTodayLabel*>(QStringLiteral("LunarTodayLabel"));
         QVERIFY(label);
         QCOMPARE(label->parent()->objectName(), QStringLiteral("ListAnuGroupBox"));
-        QCOMPARE(h.form->lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
+        QCOMPARE(h.lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
 
         // Adding on the page refreshes the reminders at once; saving writes it.
         h.form->findChild<QLineEdit*>(QStringLiteral("AnuNameEdit"))->setText("Today's party");
         h.form->findChild<QComboBox*>(QStringLiteral("AnuFromDayCB"))->setCurrentIndex(20);
         QTest::mouseClick(h.form->findChild<QPushButton*>(QStringLiteral("AddAnuBtn")),
                           Qt::LeftButton);
-        QCOMPARE(h.form->workspace().reminderLines().back(), std::string("Today is Today's party"));
+        QCOMPARE(h.workspace.reminderLines().back(), std::string("Today is Today's party"));
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile),
                  QByteArray("L:1-1:Spring festival\r\nS:1-26:Trip\r\nS:1-27:Too "
@@ -97,8 +83,8 @@ private slots:
         QVERIFY2(h.messages.errors.first().startsWith(
                      QStringLiteral("Cannot open file \"dat/AnuDate.lst\".")),
                  qPrintable(h.messages.errors.first()));
-        QVERIFY(h.form->workspace().reminderLines().empty());
-        QCOMPARE(h.form->lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
+        QVERIFY(h.workspace.reminderLines().empty());
+        QCOMPARE(h.lunarTodayText(), LunarTodayLabel::textFor(h.clock.now()));
         QVERIFY(h.form->saveAll());
         QCOMPARE(testing::readFile(anuFile), QByteArray());
     }
@@ -116,15 +102,15 @@ private slots:
         Harness h;
         h.form->formCreate();
         h.form->show();
-        h.form->navBar()->itemClicked(QStringLiteral("SettingAnu"));
-        AnniversaryPage* page = h.form->anniversaryPage();
+        h.navBar()->itemClicked(QStringLiteral("SettingAnu"));
+        AnniversaryPage* page = h.anniversaryPage();
         QVERIFY(page->isVisible());
         page->findChild<QComboBox*>(QStringLiteral("AnuFromMonthCB"))->setCurrentIndex(6);
         page->findChild<QComboBox*>(QStringLiteral("AnuFromDayCB"))->setCurrentIndex(3);
         QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("AnuNameEdit")),
                          QStringLiteral("Moving day"));
         if (pageLeft)
-            h.form->navBar()->itemClicked(QStringLiteral("Todos"));
+            h.navBar()->itemClicked(QStringLiteral("Todos"));
         QVERIFY(h.form->saveAll());
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QCOMPARE(testing::readFile(anuFile),
@@ -137,7 +123,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors.size(), 1);
-        QCOMPARE(h.form->anniversaryPage()
+        QCOMPARE(h.anniversaryPage()
                      ->findChild<QTableView*>(QStringLiteral("AnuEditView"))
                      ->model()
                      ->rowCount(),

@@ -29,14 +29,14 @@ struct Harness : testing::MainFormHarness {
     Harness() : MainFormHarness({2024, 3, 5, 9, 30, 0}) {}
 
     QStringList rows() {
-        QAbstractItemModel* model = form->jobListPage()->tasksListView()->model();
+        QAbstractItemModel* model = jobListPage()->tasksListView()->model();
         QStringList result;
         for (int row = 0; row < model->rowCount(); ++row)
             result << model->index(row, 0).data().toString();
         return result;
     }
     void refresh() {
-        form->jobListPage()->findChild<QPushButton*>(QStringLiteral("CleanUpTasksBtn"))->click();
+        jobListPage()->findChild<QPushButton*>(QStringLiteral("CleanUpTasksBtn"))->click();
     }
 };
 
@@ -72,25 +72,15 @@ private slots:
 
     void cleanup() { home_.reset(); }
 
-    void stepsRunInTheirPlaces() {
+    void thePagesAreBuiltInTheirPlaces() {
         Harness h;
-        const QStringList steps = h.form->startupStepNames();
-        const auto at = [&](const char* name) { return steps.indexOf(QLatin1String(name)); };
-        QVERIFY(at("SelectCurrentPlace") < at("LoadJobTree"));
-        QCOMPARE(at("RebuildJobList"), at("LoadJobTree") + 1);
-        // The Jobs page is shown as soon as its list is there; the day's review follows.
-        QCOMPARE(at("ShowJobsPage"), at("RebuildJobList") + 1);
-        QVERIFY(at("ShowJobsPage") < at("ReviewToday"));
-        const QStringList saves = h.form->saveStepNames();
-        QCOMPARE(saves.indexOf(QStringLiteral("SaveJobsFile")),
-                 saves.indexOf(QStringLiteral("SavePlacesFile")) + 1);
-        // Each accessor builds its page (the tree page only when asked for) in its place.
-        JobTreePage* tree = h.form->jobTreePage();
-        JobListPage* list = h.form->jobListPage();
+        // Each page is built when asked for (the tree page only then) in its place.
+        JobTreePage* tree = h.jobTreePage();
+        JobListPage* list = h.jobListPage();
         QCOMPARE(h.form->page(QStringLiteral("EditTasksGroupBox")), tree);
         QCOMPARE(h.form->page(QStringLiteral("ListTasksGroupBox")), list);
         // The current place moved onto the list page with it.
-        QVERIFY(h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")));
+        QVERIFY(h.jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo")));
     }
 
     void startUpListsRefreshCommitsOnceSaveWrites() {
@@ -101,7 +91,7 @@ private slots:
         QCOMPARE(h.rows(), (QStringList{QStringLiteral("Taxes"), QStringLiteral("Dig"),
                                         QStringLiteral("Apples")}));
 
-        QAbstractItemModel* model = h.form->jobListPage()->tasksListView()->model();
+        QAbstractItemModel* model = h.jobListPage()->tasksListView()->model();
         QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
         h.refresh();
         h.refresh();
@@ -112,9 +102,9 @@ private slots:
 
         // A job added on the tree page reaches the file with the next save.
         QTest::keyClicks(
-            h.form->jobTreePage()->findChild<QLineEdit*>(QStringLiteral("TaskNameEdit")),
+            h.jobTreePage()->findChild<QLineEdit*>(QStringLiteral("TaskNameEdit")),
             QStringLiteral("Bake"));
-        h.form->jobTreePage()->tasksAddBtnClick();
+        h.jobTreePage()->tasksAddBtnClick();
         h.form->muSaveClick();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
         const QByteArray written = testing::readFile(QStringLiteral("dat/JOBS.xml"));
@@ -129,15 +119,15 @@ private slots:
         Harness h;
         h.form->formCreate();
         const QStringList before = h.rows();
-        h.form->navBar()->itemClicked(QStringLiteral("SettingJobs"));
+        h.navBar()->itemClicked(QStringLiteral("SettingJobs"));
         QCOMPARE(h.form->visiblePage(), QStringLiteral("EditTasksGroupBox"));
-        h.form->jobTreePage()
+        h.jobTreePage()
             ->findChild<QPushButton*>(QStringLiteral("SwitchToTasksViewBtn"))
             ->click();
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
-        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        h.navBar()->itemClicked(QStringLiteral("Tasks"));
         auto* combo =
-            h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
+            h.jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
         QCOMPARE(combo->currentText(), QStringLiteral("Market"));
         QCOMPARE(h.rows(), before);
     }
@@ -148,12 +138,12 @@ private slots:
         Harness h;
         h.form->formCreate();
         auto* combo =
-            h.form->jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
+            h.jobListPage()->findChild<QComboBox*>(QStringLiteral("TaskPlaceCombo"));
         QCOMPARE(combo->currentText(), QStringLiteral("Market"));
-        PlacesEditor& editor = h.form->workspace().placesEditor();
+        PlacesEditor& editor = h.workspace.placesEditor();
         editor.setName("Garage");
         editor.storeEditedPlace();
-        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        h.navBar()->itemClicked(QStringLiteral("Tasks"));
         QStringList shown;
         for (int i = 0; i < combo->count(); ++i)
             shown << combo->itemText(i);
@@ -162,7 +152,7 @@ private slots:
 
         editor.setDeleteTarget(PlacesEditor::DeleteTarget::PlacesList);
         editor.deleteSelected(1, std::nullopt); // Market, the current place
-        h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+        h.navBar()->itemClicked(QStringLiteral("Tasks"));
         shown.clear();
         for (int i = 0; i < combo->count(); ++i)
             shown << combo->itemText(i);
@@ -187,8 +177,8 @@ private slots:
         Harness h;
         h.form->formCreate();
         h.form->show();
-        h.form->navBar()->itemClicked(QStringLiteral("SettingJobs"));
-        JobTreePage* page = h.form->jobTreePage();
+        h.navBar()->itemClicked(QStringLiteral("SettingJobs"));
+        JobTreePage* page = h.jobTreePage();
         QVERIFY(page->isVisible());
         JobTreeView* tree = page->tasksEditView();
         const QModelIndex apples = page->model()->index(0, 0);
@@ -201,7 +191,7 @@ private slots:
         h.messages.clear();
 
         if (way == QLatin1String("page")) {
-            h.form->navBar()->itemClicked(QStringLiteral("Tasks"));
+            h.navBar()->itemClicked(QStringLiteral("Tasks"));
             QVERIFY(h.rows().contains(QStringLiteral("Apples and pears")));
         }
         if (way == QLatin1String("exit"))
@@ -222,7 +212,7 @@ private slots:
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(QLatin1Char('|'))));
         QCOMPARE(h.rows(), QStringList{QStringLiteral("Apples")});
 
-        OpeningHoursWatch* watch = h.form->openingHoursWatch();
+        OpeningHoursWatch* watch = h.openingHoursWatch();
         QVERIFY(watch->timer()->isActive());
         QVERIFY(watch->timer()->isSingleShot());
         const std::optional<LocalDateTime> closing = watch->armedFor();
@@ -247,7 +237,7 @@ private slots:
         QCOMPARE(h.rows(), QStringList{QStringLiteral("Apples")});
 
         // Without the place filter there is nothing to wait for.
-        h.form->jobListPage()->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB"))->click();
+        h.jobListPage()->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB"))->click();
         QVERIFY(!watch->timer()->isActive());
         QCOMPARE(h.rows().size(), 3);
     }

@@ -57,7 +57,7 @@ struct Harness : testing::MainFormHarness {
     QCheckBox* check() { return form->findChild<QCheckBox*>(QStringLiteral("UsePlaceCB")); }
     QStringList openNames() {
         QStringList names;
-        for (const std::string& name : form->workspace().openPlaceNames().names())
+        for (const std::string& name : workspace.openPlaceNames().names())
             names << QString::fromStdString(name);
         return names;
     }
@@ -107,25 +107,12 @@ private slots:
     void pagesAndStepsAreInPlace() {
         Harness h;
         // The places page is built when first asked for, in the place of its placeholder.
-        PlacesPage* page = h.form->placesPage();
+        PlacesPage* page = h.placesPage();
         QVERIFY(page);
         QCOMPARE(h.form->page(QStringLiteral("EditPlacesGroupBox")), page);
         QCOMPARE(h.combo()->window(), h.form.get());
         QVERIFY(h.form->page(QStringLiteral("ListTasksGroupBox"))->isAncestorOf(h.combo()));
 
-        const QStringList steps = h.form->startupStepNames();
-        auto before = [&](const char* a, const char* b) {
-            return steps.indexOf(QLatin1String(a)) >= 0 &&
-                   steps.indexOf(QLatin1String(a)) < steps.indexOf(QLatin1String(b));
-        };
-        QVERIFY(before("ReadSettings", "CreateOpenPlaceNames"));
-        QVERIFY(before("CreateOpenPlaceNames", "LoadPlacesList"));
-        QVERIFY(before("LoadPlacesList", "FillTaskPlaceCombo"));
-        QVERIFY(before("FillTaskPlaceCombo", "SelectCurrentPlace"));
-        QVERIFY(before("SelectCurrentPlace", "ShowJobsPage"));
-        const QStringList saves = h.form->saveStepNames();
-        QVERIFY(saves.indexOf(QStringLiteral("WriteSettings")) <
-                saves.indexOf(QStringLiteral("SavePlacesFile")));
     }
 
     void startupSelectsTheStoredPlaceAndComputesWhatIsOpen() {
@@ -140,7 +127,7 @@ private slots:
         QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
         QVERIFY(h.check()->isChecked());
         QCOMPARE(h.openNames(), QStringList{"Canteen"});
-        auto* view = h.form->placesPage()->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
+        auto* view = h.placesPage()->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
         QCOMPARE(view->model()->rowCount(), 2);
     }
 
@@ -150,7 +137,7 @@ private slots:
         QCOMPARE(h.combo()->currentText(), QStringLiteral("Office"));
         h.combo()->setCurrentIndex(1);
         h.check()->setChecked(true);
-        h.form->workspace().placesDocument().root().place(1).setComments("ground floor");
+        h.workspace.placesDocument().root().place(1).setComments("ground floor");
         h.form->findChild<QAction*>(QStringLiteral("muSave"))->trigger();
         QSettings s = storedSettings();
         QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Canteen"));
@@ -191,8 +178,8 @@ private slots:
         Harness h;
         h.form->formCreate();
         h.form->show();
-        h.form->navBar()->itemClicked(QStringLiteral("SettingPlaces"));
-        PlacesPage* page = h.form->placesPage();
+        h.navBar()->itemClicked(QStringLiteral("SettingPlaces"));
+        PlacesPage* page = h.placesPage();
         QVERIFY(page->isVisible());
         auto* view = page->findChild<QTableView*>(QStringLiteral("PlacesEditView"));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
@@ -205,10 +192,10 @@ private slots:
         h.messages.clear();
 
         if (way == QLatin1String("page")) {
-            h.form->navBar()->itemClicked(QStringLiteral("Todos"));
+            h.navBar()->itemClicked(QStringLiteral("Todos"));
             QVERIFY(!page->isVisible());
-            QVERIFY(h.form->workspace().placesList().findCaption("Canteen"));
-            QCOMPARE(h.form->workspace().placesList()[1].note, std::string("by the lift"));
+            QVERIFY(h.workspace.placesList().findCaption("Canteen"));
+            QCOMPARE(h.workspace.placesList()[1].note, std::string("by the lift"));
         }
         if (way == QLatin1String("exit"))
             h.form->findChild<QAction*>(QStringLiteral("muExit"))->trigger();
@@ -230,7 +217,7 @@ private slots:
         auto* jobs = new QGroupBox(QStringLiteral("Jobs"));
         jobs->setObjectName(QStringLiteral("ListTasksGroupBox"));
         h.form->installPage(jobs);
-        QCOMPARE(h.form->placeSelector()->parentWidget(), jobs);
+        QCOMPARE(h.placeSelector()->parentWidget(), jobs);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/shell/workspace.h"
 #include "support/fixed_clock.h"
 #include "support/main_form_harness.h"
+#include "jobs/jobs_page_fixture.h"
 #include "ui/review/qt_review_charts.h"
 #include "ui/review/review_charts_module.h"
 #include "ui/review/review_page.h"
@@ -308,27 +309,28 @@ private slots:
         QVERIFY(testing::writeFile(QStringLiteral("dat/alldone.lst"), ""));
         QDir().mkpath(QStringLiteral("dat/fortune"));
         QVERIFY(testing::writeFile(QStringLiteral("dat/fortune/ypj"), "\r\nA saying.\r\n"));
+        // A job ticked off in the last run is logged by the start before today is counted.
+        QVERIFY(testing::writeFile(QStringLiteral("dat/JOBS.xml"),
+                                   testing::jobsFile(testing::job("Filed", "done=\"True\""))));
         testing::MainFormHarness h;
-        const QStringList steps = h.form->startupStepNames();
-        QVERIFY(!steps.contains(QStringLiteral("CloseDay")));
-        QVERIFY(steps.indexOf(QStringLiteral("LoadJobTree")) <
-                steps.indexOf(QStringLiteral("ReviewToday")));
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join(u'|')));
-        ReviewPage* page = h.form->reviewPage();
+        ReviewPage* page = h.reviewPage();
         QCOMPARE(h.form->page(QStringLiteral("TodayReviewGroupBox")), page);
         QCOMPARE(charts(*page).series()->slices()[0]->label().left(24),
                  QStringLiteral("Finished 1 trivia events"));
+        QCOMPARE(charts(*page).series()->slices()[1]->label().left(15),
+                 QStringLiteral("Finished 1 jobs"));
         QCOMPARE(testing::readFile(QStringLiteral("dat/alldone.lst")),
                  QByteArray("@2026-12-12/20:00:00/yesterday's job\r\n"));
 
-        h.form->navBar()->itemClicked(QStringLiteral("PastReview"));
+        h.navBar()->itemClicked(QStringLiteral("PastReview"));
         QCOMPARE(page->title(), QStringLiteral("Recently"));
         QCOMPARE(charts(*page).series()->slices()[1]->label().left(15),
                  QStringLiteral("Finished 1 jobs"));
         QCOMPARE(page->comments(), QStringList{QStringLiteral("A saying.")});
 
-        h.form->navBar()->itemClicked(QStringLiteral("TodayReview"));
+        h.navBar()->itemClicked(QStringLiteral("TodayReview"));
         QCOMPARE(page->title(), QStringLiteral("Today"));
         QCOMPARE(page->comments().first(), QStringLiteral("A day in lack of achievement."));
         QVERIFY(h.messages.errors.isEmpty());

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:00 Dentist")));
 
         QList<QPair<QStringList, bool>> shown;
-        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        ReminderAlarm* alarm = h_->reminders()->alarm();
         alarm->setShow([&](const std::vector<DueReminder>& due, bool missed) {
             QStringList subjects;
             for (const DueReminder& d : due)
@@ -159,9 +159,9 @@ private slots:
                                                 QStringLiteral("2026-12-13 08:00"));
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
         h_->form->formCreate();
-        ReminderWindow* window = h_->form->reminders()->window();
+        ReminderWindow* window = h_->reminders()->window();
         QVERIFY(window && window->isVisible());
-        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        ReminderAlarm* alarm = h_->reminders()->alarm();
         QVERIFY(!alarm->timer()->isActive()); // nothing more is due today
 
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
@@ -216,20 +216,20 @@ private slots:
                                                 QStringLiteral("2026-12-13 07:00"));
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 7, 9, 0});
         h_->form->formCreate();
-        ReminderWindow* window = h_->form->reminders()->window();
+        ReminderWindow* window = h_->reminders()->window();
         QVERIFY(window && window->isVisible());
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SnoozeReminder")),
                           Qt::LeftButton);
-        QCOMPARE(h_->form->reminders()->alarm()->snoozed().size(), std::size_t(1));
+        QCOMPARE(h_->reminders()->alarm()->snoozed().size(), std::size_t(1));
         h_.reset();
 
         h_ = std::make_unique<testing::MainFormHarness>(
             LocalDateTime{2026, 12, 13, 7, restartMinute, 0});
         h_->form->formCreate();
         QVERIFY(h_->messages.errors.isEmpty());
-        window = h_->form->reminders()->window();
+        window = h_->reminders()->window();
         QCOMPARE(window && window->isVisible(), listedAtStart);
-        ReminderAlarm* alarm = h_->form->reminders()->alarm();
+        ReminderAlarm* alarm = h_->reminders()->alarm();
         if (listedAtStart) {
             QCOMPARE(window->list()->count(), 1);
             QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("07:10 Standup")));
@@ -250,7 +250,7 @@ private slots:
         h_.reset();
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 7, 30, 0});
         h_->form->formCreate();
-        QVERIFY(!h_->form->reminders()->window());
+        QVERIFY(!h_->reminders()->window());
     }
 
     // A first run that ends before any reminder is due still leaves the moment it began
@@ -268,13 +268,13 @@ private slots:
             QStringLiteral("Schedule/RemindersShownUpTo")));
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 0, 0});
         h_->form->formCreate();
-        QVERIFY(!h_->form->reminders()->window());
+        QVERIFY(!h_->reminders()->window());
         h_->clock.set({2026, 12, 13, 9, 5, 0});
         h_.reset(); // ends before 09:10
 
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 40, 0});
         h_->form->formCreate();
-        ReminderWindow* window = h_->form->reminders()->window();
+        ReminderWindow* window = h_->reminders()->window();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->list()->count(), 1);
         QVERIFY(window->list()->item(0)->text().endsWith(QStringLiteral("09:30 Call")));
@@ -295,7 +295,7 @@ private slots:
         h_ = std::make_unique<testing::MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 55, 0});
         h_->form->formCreate();
         QCOMPARE(h_->messages.errors.size(), 1); // the file, named once
-        QVERIFY(h_->form->reminders()->alarm()->snoozed().empty());
+        QVERIFY(h_->reminders()->alarm()->snoozed().empty());
         h_.reset();
 
         QSettings settings = testing::FreshHome::settings();

@@ -69,9 +69,9 @@ protected:
     std::unique_ptr<FreshHome> home_;
     std::unique_ptr<MainFormHarness> h_;
 
-    SchedulePage* page() const { return h_->form->schedulePage(); }
+    SchedulePage* page() const { return h_->schedulePage(); }
     ScheduleView* view() const { return page()->view(); }
-    AppointmentStore& store() const { return h_->form->workspace().appointments(); }
+    AppointmentStore& store() const { return h_->workspace.appointments(); }
 
     void start() {
         h_ = std::make_unique<MainFormHarness>(LocalDateTime{2026, 12, 13, 9, 30, 0});
@@ -81,7 +81,7 @@ protected:
     }
 
     void navigate(const char* item) {
-        h_->form->navBar()->findChild<QToolButton*>(QString::fromLatin1(item))->click();
+        h_->navBar()->findChild<QToolButton*>(QString::fromLatin1(item))->click();
     }
 
     // The dialog or box the page opened last and that is still open.

@@ -92,11 +92,11 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        h.form->workspace().appointments().add(dentist());
+        h.workspace.appointments().add(dentist());
         lose(how);
         QByteArray expectedTrivia = trivia;
         if (triviaShown) {
-            TriviaPage* page = h.form->triviaPage();
+            TriviaPage* page = h.triviaPage();
             page->findChild<QLineEdit*>(QStringLiteral("NewTodo"))
                 ->setText(QStringLiteral("buy bread"));
             page->findChild<QPushButton*>(QStringLiteral("SaveTodoButton"))->click();
@@ -135,7 +135,7 @@ private slots:
         Harness next;
         next.form->formCreate();
         QVERIFY2(next.messages.errors.isEmpty(), qPrintable(next.messages.errors.join('|')));
-        QCOMPARE(next.form->workspace().trivia().size(), triviaShown ? 2u : 1u);
+        QCOMPARE(next.workspace.trivia().size(), triviaShown ? 2u : 1u);
     }
 
     // The change that first finds the folder gone is not lost with it.
@@ -143,7 +143,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         lose(QStringLiteral("folder"));
-        h.form->workspace().appointments().add(dentist());
+        h.workspace.appointments().add(dentist());
         QCOMPARE(h.messages.informations.size(), 1);
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QCOMPARE(subjectsIn(work(QStringLiteral("dat/sched.db"))),
@@ -164,7 +164,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         if (triviaShown)
-            h.form->triviaPage();
+            h.triviaPage();
         lose(QStringLiteral("folder"));
         QVERIFY(testing::writeFile(QDir::cleanPath(work(QString())), "a file in its place"));
         QVERIFY(!h.form->saveAll());

@@ -52,7 +52,7 @@ bool isPlaceholder(const QGroupBox* page) {
 }
 
 void click(Harness& h, const QString& item) {
-    h.form->navBar()->findChild<QToolButton*>(item)->click();
+    h.navBar()->findChild<QToolButton*>(item)->click();
 }
 
 QStringList sliceLabels(ReviewPage* page) {
@@ -153,6 +153,45 @@ private slots:
         QTRY_VERIFY(placeholder.isNull());
     }
 
+    // A page built before the start (or before a load) shows what each load leaves, as one
+    // built after it does: the pages follow the workspace, whoever loads.
+    void aPageBuiltBeforeTheStartFollowsItsLoads_data() {
+        aPageShownTheFirstTimeShowsTheLoadedData_data();
+    }
+    void aPageBuiltBeforeTheStartFollowsItsLoads() {
+        QFETCH(QString, page);
+        QFETCH(QString, view);
+        QFETCH(int, rows);
+        Harness h;
+        h.form->buildPage(page);
+        auto* shown = h.form->page(page)->findChild<QAbstractItemView*>(view);
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->rowCount(), 0);
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(shown->model()->rowCount(), rows);
+    }
+
+    void theDiaryAndTheReviewBuiltBeforeTheStartShowWhatItLoads() {
+        Harness h;
+        h.form->buildPage(QStringLiteral("ListAnuGroupBox"));
+        h.form->buildPage(QStringLiteral("TodayReviewGroupBox"));
+        DiaryPage* diary = h.diaryPage();
+        ReviewPage* review = h.reviewPage();
+        h.form->formCreate();
+        QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
+        QCOMPARE(diary->diaryMemo()->toPlainText(), QStringLiteral("Dear diary\nA quiet day"));
+        QCOMPARE(diary->diaryDateNavigator()->selectedDate(), QDate(2026, 12, 13));
+        const QStringList labels = sliceLabels(review);
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels[0].left(24), QStringLiteral("Finished 1 trivia events"));
+        QCOMPARE(labels[1].left(15), QStringLiteral("Finished 1 jobs"));
+
+        diary->diaryMemo()->setPlainText(QStringLiteral("Dear diary\nA busy day"));
+        QVERIFY(h.form->saveAll());
+        QCOMPARE(testing::readFile(todaysDiaryFile), QByteArray("Dear diary\r\nA busy day"));
+    }
+
     // The job tree built after the start shows its branches open, as a load shows them.
     void theJobTreeBuiltLaterShowsItsBranchesOpen() {
         Harness h;
@@ -176,7 +215,7 @@ private slots:
         const QString labelText = label->text();
 
         click(h, QStringLiteral("AnuRemind"));
-        DiaryPage* page = h.form->diaryPage();
+        DiaryPage* page = h.diaryPage();
         QCOMPARE(h.form->page(QStringLiteral("ListAnuGroupBox")), page);
         QCOMPARE(page->diaryMemo()->toPlainText(), QStringLiteral("Dear diary\nA quiet day"));
         QVERIFY(!page->diaryMemo()->isReadOnly());
@@ -196,7 +235,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY(!h.form->isPageBuilt(QStringLiteral("TodayReviewGroupBox")));
-        ReviewPage* page = h.form->reviewPage();
+        ReviewPage* page = h.reviewPage();
         const QStringList labels = sliceLabels(page);
         const QStringList comments = page->comments();
         QVERIFY(!labels.isEmpty());
@@ -211,7 +250,7 @@ private slots:
     void theEssayShowsTheDataOfPagesNeverBuilt() {
         Harness h;
         h.form->formCreate();
-        EssayController* essay = h.form->essay();
+        EssayController* essay = h.essay();
         essay->findDesktopIconView = [] { return std::uintptr_t(1); };
         essay->initializeDesktopTimerTimer();
         QVERIFY(essay->attached());
@@ -241,15 +280,15 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        ReminderWindow* window = h.form->reminders()->window();
+        ReminderWindow* window = h.reminders()->window();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->list()->count(), 1);
-        QVERIFY(h.form->reminders()->alarm()->isStarted());
+        QVERIFY(h.reminders()->alarm()->isStarted());
         QVERIFY(!h.form->isPageBuilt(QStringLiteral("SchedulerGroupBox")));
 
         window->openChosen();
         QCOMPARE(h.form->visiblePage(), QStringLiteral("SchedulerGroupBox"));
-        QCOMPARE(h.form->schedulePage()->date(), QDate(2026, 12, 15));
+        QCOMPARE(h.schedulePage()->date(), QDate(2026, 12, 15));
         auto* dialog = h.form->findChild<QDialog*>(QStringLiteral("AppointmentDialog"));
         QVERIFY(dialog && dialog->isVisible());
         dialog->reject();

@@ -52,20 +52,20 @@ private slots:
         QVERIFY(!dayClosed());
         QVERIFY(!QFile::exists(QStringLiteral("dat/sched.db")));
         QVERIFY(h.opened.isEmpty());
-        QVERIFY(!h.form->trayIcon()->isVisible());
-        QCOMPARE(h.form->workspace().trivia().size(), 0u);
+        QVERIFY(!h.trayIcon()->isVisible());
+        QCOMPARE(h.workspace.trivia().size(), 0u);
         QCOMPARE(completed.count(), 0);
 
         h.form->show();
         QTRY_COMPARE(completed.count(), 1);
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        QVERIFY(h.form->trayIcon()->isVisible());
-        QCOMPARE(h.form->workspace().trivia().size(), 2u);
+        QVERIFY(h.trayIcon()->isVisible());
+        QCOMPARE(h.workspace.trivia().size(), 2u);
         QVERIFY(dayClosed());
         QCOMPARE(testing::readFile(QStringLiteral("dat/done.lst")), QByteArray());
         QVERIFY(QFile::exists(QStringLiteral("dat/sched.db")));
         QCOMPARE(h.opened.size(), 1); // the first start's help
-        QVERIFY(h.form->lunarTodayText() != QStringLiteral("Hello World"));
+        QVERIFY(h.lunarTodayText() != QStringLiteral("Hello World"));
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
         // The fallback for a window never painted finds nothing left to do.
         QTest::qWait(1200);

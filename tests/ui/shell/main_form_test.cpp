@@ -83,29 +83,12 @@ private slots:
         QCOMPARE(h.form->findChild<QAction*>("pmShowUI")->text(), QStringLiteral("&Show Kelvaro"));
         QCOMPARE(h.form->findChild<QAction*>("pmExitKelvaro")->text(),
                  QStringLiteral("&Exit Kelvaro"));
-        QCOMPARE(h.form->trayIcon()->toolTip(), QStringLiteral("Kelvaro"));
+        QCOMPARE(h.trayIcon()->toolTip(), QStringLiteral("Kelvaro"));
         for (const QString& name : MainForm::pageNames) {
             QGroupBox* page = h.form->findChild<QGroupBox*>(name);
             QVERIFY2(page, qPrintable(name));
             QCOMPARE(page->geometry(), QRect(176, 8, 737, 579));
         }
-    }
-
-    void startUpRunsItsStepsInOrder() {
-        Harness h;
-        const QStringList steps = h.form->startupStepNames();
-        auto before = [&](const char* a, const char* b) {
-            const auto ia = steps.indexOf(QLatin1String(a));
-            const auto ib = steps.indexOf(QLatin1String(b));
-            return ia >= 0 && ib >= 0 && ia < ib;
-        };
-        QCOMPARE(steps.first(), QStringLiteral("ReadSettings"));
-        QVERIFY(before("ReadSettings", "SetMainWindow"));
-        QVERIFY(before("SetMainWindow", "ShowJobsPage"));
-        // The tray is not on the window's first frame.
-        QVERIFY(before("ShowJobsPage", "AddTrayIcon"));
-        QCOMPARE(steps.last(), QStringLiteral("OpenHelpFirstTime"));
-        QCOMPARE(h.form->saveStepNames().first(), QStringLiteral("WriteSettings"));
     }
 
     void firstStartUsesDefaultsAndOpensHelpOnce() {
@@ -118,8 +101,8 @@ private slots:
             QCOMPARE(h.opened.first().fileName(), QStringLiteral("TovinHelp.html"));
             QCOMPARE(storedSettings().value("General/FirstTime").toString(), QStringLiteral("0"));
             QVERIFY(h.desk.calls.first().startsWith(QStringLiteral("setMainWindow")));
-            QVERIFY(h.form->trayIcon()->isVisible());
-            const Settings& s = h.form->workspace().settings();
+            QVERIFY(h.trayIcon()->isVisible());
+            const Settings& s = h.workspace.settings();
             QVERIFY(s.showToDesk && s.showWallPaper && !s.tasksUsePlace);
             QCOMPARE(QString::fromStdString(fontToText(s.font)),
                      QStringLiteral("\"Sans\", 11, [], [clWhite]"));
@@ -138,7 +121,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         QCOMPARE(h.messages.errors, QStringList{"'greenish' is not a valid integer value."});
-        QVERIFY(!h.form->workspace().settings().showToDesk);
+        QVERIFY(!h.workspace.settings().showToDesk);
         QCOMPARE(h.form->visiblePage(), QStringLiteral("ListTasksGroupBox"));
         QCOMPARE(h.opened.size(), 1);
     }
@@ -158,10 +141,10 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        const Settings& s = h.form->workspace().settings();
+        const Settings& s = h.workspace.settings();
         QCOMPARE(s.separatorColor, 0x0000FFu);
         QCOMPARE(s.codePage, std::string("ISO-8859-1"));
-        QCOMPARE(h.form->workspace().codePage().name(), std::string("ISO-8859-1"));
+        QCOMPARE(h.workspace.codePage().name(), std::string("ISO-8859-1"));
         QCOMPARE(s.font, (EssayFont{"Arial", 12, true, true, false, false, 0xFF0000}));
         QVERIFY(!s.showWallPaper);
         QVERIFY(h.opened.isEmpty());
@@ -201,7 +184,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         pickPlace(h, "Office");
-        h.form->workspace().settings().font.bold = true;
+        h.workspace.settings().font.bold = true;
         h.form->findChild<QAction*>("muSave")->trigger();
         QSettings s = storedSettings();
         QCOMPARE(s.value("General/curPlace").toString(), QStringLiteral("Office"));
@@ -255,7 +238,7 @@ private slots:
         Harness h;
         h.form->formCreate();
         h.form->show();
-        NavBar* bar = h.form->navBar();
+        NavBar* bar = h.navBar();
         QCOMPARE(bar->smallImageIndex("Todos"), 14);
         QCOMPARE(bar->smallImageIndex("Tasks"), 0);
 
@@ -277,17 +260,17 @@ private slots:
         Harness h;
         h.form->formCreate();
         h.opened.clear();
-        h.form->navBar()->findChild<QToolButton*>("SettingPlaces")->click();
-        h.form->navBar()->findChild<QToolButton*>("HelpFile")->click();
+        h.navBar()->findChild<QToolButton*>("SettingPlaces")->click();
+        h.navBar()->findChild<QToolButton*>("HelpFile")->click();
         QCOMPARE(h.opened.size(), 1);
         QCOMPARE(h.form->visiblePage(), QStringLiteral("EditPlacesGroupBox"));
-        QCOMPARE(h.form->navBar()->smallImageIndex("SettingPlaces"), 13);
-        QCOMPARE(h.form->navBar()->smallImageIndex("HelpFile"), 0);
+        QCOMPARE(h.navBar()->smallImageIndex("SettingPlaces"), 13);
+        QCOMPARE(h.navBar()->smallImageIndex("HelpFile"), 0);
     }
 
     void groupsCollapseAndExpandWithTheirPictures() {
         Harness h;
-        NavBar* bar = h.form->navBar();
+        NavBar* bar = h.navBar();
         const QList<QPair<QString, int>> groups{
             {"TodaysTasks", 0}, {"Settings", 2}, {"Reviews", 4}, {"Helps", 6}};
         for (const auto& [group, image] : groups) {
@@ -308,7 +291,7 @@ private slots:
         QVERIFY(!h.form->close());
         QVERIFY(h.form->isHidden());
         QVERIFY(!h.form->isClosed());
-        QVERIFY(h.form->trayIcon()->isVisible());
+        QVERIFY(h.trayIcon()->isVisible());
 
         h.form->findChild<QAction*>("pmShowUI")->trigger();
         QVERIFY(h.form->isVisible());
@@ -334,7 +317,7 @@ private slots:
         h.form->findChild<QAction*>("pmExitKelvaro")->trigger();
         QCOMPARE(ended.size(), 1);
         QVERIFY(h.form->isClosed());
-        QVERIFY(!h.form->trayIcon()->isVisible());
+        QVERIFY(!h.trayIcon()->isVisible());
         QCOMPARE(h.desk.calls, QStringList{"setDeskHook(0)"});
         QCOMPARE(storedSettings().value("General/ShowToDesk").toString(), QStringLiteral("1"));
     }
@@ -405,9 +388,9 @@ private slots:
         QVERIFY2(h.messages.errors.first().contains(file), qPrintable(h.messages.errors.first()));
         QVERIFY2(h.messages.errors.first().contains(side), qPrintable(h.messages.errors.first()));
 
-        Workspace& data = h.form->workspace();
+        Workspace& data = h.workspace;
         if (file.endsWith(QLatin1String("todo.lst"))) {
-            TriviaPage* page = h.form->triviaPage();
+            TriviaPage* page = h.triviaPage();
             auto* entry = page->findChild<QLineEdit*>(QStringLiteral("NewTodo"));
             auto* add = page->findChild<QPushButton*>(QStringLiteral("SaveTodoButton"));
             for (const QByteArray& text : kept) {

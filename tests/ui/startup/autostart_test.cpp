@@ -70,7 +70,7 @@ private slots:
         testing::FreshHome home(testing::FreshHome::Start::Again);
         QVERIFY(home.isReady());
         testing::MainFormHarness h;
-        QAction* item = h.form->startWithDesktopAction();
+        QAction* item = h.find<QAction>(QStringLiteral("muStartWithDesktop"));
         QCOMPARE(item->text(), QStringLiteral("Start with the Desktop"));
         QVERIFY(h.form->findChild<QMenu*>(QStringLiteral("muFile"))->actions().contains(item));
         QVERIFY(

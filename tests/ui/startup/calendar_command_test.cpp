@@ -213,10 +213,10 @@ private slots:
     void aRunningWindowShowsWhatTheCommandLineImported() {
         testing::MainFormHarness h(now);
         h.form->formCreate();
-        SchedulePage* page = h.form->schedulePage();
+        SchedulePage* page = h.schedulePage();
         page->schedulesClick();
         QCOMPARE(page->view()->occurrences().size(), std::size_t(0));
-        QVERIFY(!h.form->reminders()->alarm()->timer()->isActive());
+        QVERIFY(!h.reminders()->alarm()->timer()->isActive());
 
         const QString file = home_->path(QStringLiteral("invite.ics"));
         QVERIFY(testing::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
@@ -232,16 +232,16 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.code, 0);
 
-        QTRY_COMPARE(h.form->workspace().appointments().appointments().size(), std::size_t(1));
+        QTRY_COMPARE(h.workspace.appointments().appointments().size(), std::size_t(1));
         QTRY_COMPARE(page->view()->occurrences().size(), std::size_t(1));
         QCOMPARE(page->view()->occurrences().front().fields.subject, std::string("Design review"));
-        QVERIFY(h.form->workspace().appointments().writable());
+        QVERIFY(h.workspace.appointments().writable());
         // The reminders look for the next one among the new appointments too.
-        QVERIFY(h.form->reminders()->alarm()->timer()->isActive());
+        QVERIFY(h.reminders()->alarm()->timer()->isActive());
         QCOMPARE(h.messages.errors, QStringList());
 
         // What the window adds after the reload goes into the same file, next to the import.
-        h.form->workspace().appointments().add(appointment(
+        h.workspace.appointments().add(appointment(
             "Lunch", LocalDateTime{2027, 3, 10, 12, 0, 0}, LocalDateTime{2027, 3, 10, 13, 0, 0}));
         AppointmentStore reader(scheduleFile.toStdString());
         reader.load();
@@ -251,7 +251,7 @@ private slots:
     void aReloadThatFailsIsSaidOnce() {
         testing::MainFormHarness h(now);
         h.form->formCreate();
-        QVERIFY(h.form->workspace().appointments().writable());
+        QVERIFY(h.workspace.appointments().writable());
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open("dat/sched.db", &other), SQLITE_OK);
         // A newer version of the program brought the file forward.
@@ -260,13 +260,13 @@ private slots:
         QTRY_COMPARE(h.messages.errors.size(), 1);
         QVERIFY2(h.messages.errors.front().contains(QLatin1String("newer version")),
                  qPrintable(h.messages.errors.front()));
-        QVERIFY(!h.form->workspace().appointments().writable());
+        QVERIFY(!h.workspace.appointments().writable());
 
         QCOMPARE(sqlite3_exec(other, "PRAGMA user_version = 98", nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(other);
-        h.form->appointmentWatch()->check();
-        h.form->appointmentWatch()->check();
+        h.appointmentWatch()->check();
+        h.appointmentWatch()->check();
         QCOMPARE(h.messages.errors.size(), 1);
     }
 };

@@ -89,7 +89,7 @@ private slots:
         testing::MainFormHarness h(now);
         h.form->formCreate();
         QStringList shown;
-        for (const std::string& line : composeEssay(h.form->workspace().essayInput(
+        for (const std::string& line : composeEssay(h.workspace.essayInput(
                  now, LunarTodayLabel::shortDateText(now).toStdString())))
             shown << QString::fromStdString(line);
         QCOMPARE(printed.out, shown.join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -35,22 +35,10 @@ private slots:
 
     void cleanup() { home_.reset(); }
 
-    void stepsRunInTheirPlaces() {
+    void thePageIsBuiltInItsPlace() {
         Harness h;
-        const QStringList steps = h.form->startupStepNames();
-        QVERIFY(steps.indexOf(QStringLiteral("CreateLunarTables")) <
-                steps.indexOf(QStringLiteral("LoadTrivia")));
-        QVERIFY(steps.indexOf(QStringLiteral("LoadTrivia")) <
-                steps.indexOf(QStringLiteral("ReviewToday")));
-        QVERIFY(steps.indexOf(QStringLiteral("SelectCurrentPlace")) <
-                steps.indexOf(QStringLiteral("ReviewToday")));
-        QVERIFY(steps.indexOf(QStringLiteral("ReviewToday")) <
-                steps.indexOf(QStringLiteral("LoadAnniversaries")));
-        const QStringList saves = h.form->saveStepNames();
-        QCOMPARE(saves.indexOf(QStringLiteral("CommitTrivia")),
-                 saves.indexOf(QStringLiteral("WriteSettings")) + 1);
         // The trivia page is built when first asked for, in the place of its placeholder.
-        TriviaPage* page = h.form->triviaPage();
+        TriviaPage* page = h.triviaPage();
         QCOMPARE(h.form->page(QStringLiteral("ListTodoGroupBox")), page);
     }
 
@@ -58,16 +46,16 @@ private slots:
         Harness h;
         h.form->formCreate();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
-        QCOMPARE(h.form->triviaPage()->todoListView()->model()->rowCount(), 2);
+        QCOMPARE(h.triviaPage()->todoListView()->model()->rowCount(), 2);
 
-        h.form->workspace().trivia().setTicked(1, true);
+        h.workspace.trivia().setTicked(1, true);
         h.form->muSaveClick();
         h.form->muSaveClick();
         QVERIFY2(h.messages.errors.isEmpty(), qPrintable(h.messages.errors.join('|')));
         QCOMPARE(testing::readFile(QStringLiteral("dat/done.lst")),
                  QByteArray("#2024-03-05/18:00:00/post letter\r\n"));
         QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")), QByteArray("water plants\r\n"));
-        QCOMPARE(h.form->triviaPage()->todoListView()->model()->rowCount(), 1);
+        QCOMPARE(h.triviaPage()->todoListView()->model()->rowCount(), 1);
     }
 
     void startUpClosesTheDay() {
@@ -94,9 +82,9 @@ private slots:
             QStringLiteral("Cannot open file \"dat/done.lst\"")));
         h.messages.clear();
         // Rows are ticked on the trivia page, which is built when first asked for.
-        QAbstractItemModel* rows = h.form->triviaPage()->todoListView()->model();
+        QAbstractItemModel* rows = h.triviaPage()->todoListView()->model();
         QVERIFY(rows->setData(rows->index(0, 0), Qt::Checked, Qt::CheckStateRole));
-        QVERIFY(h.form->workspace().trivia().rows()[0].ticked);
+        QVERIFY(h.workspace.trivia().rows()[0].ticked);
         QVERIFY(!h.form->saveAll());
         QCOMPARE(h.messages.errors, QStringList{QStringLiteral("Cannot append to file \"dat/done.lst\". File not found.")});
         QCOMPARE(testing::readFile(QStringLiteral("dat/todo.lst")),
