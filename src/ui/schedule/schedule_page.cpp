@@ -77,13 +77,13 @@ SchedulePage::SchedulePage(AppointmentStore& store, MessageService& messages, co
     showNavigatorMonths(date_.year(), date_.month());
     schedulesClick();
     // Whoever changed the appointments (this page, the sync, another program writing the
-    // file), the page shows them as they are now. The listener is never removed: the window
-    // destroys its workspace, and the store with it, before its child widgets, so a page's
-    // destructor cannot reach the store; once the page is gone the listener does nothing.
-    store_.addChangeListener([page = QPointer<SchedulePage>(this)](AppointmentStore::ChangeOrigin) {
-        if (page)
-            page->appointmentsChanged();
-    });
+    // file), the page shows them as they are now. The store outlives the page.
+    listener_ = store_.addChangeListener(
+        [this](AppointmentStore::ChangeOrigin) { appointmentsChanged(); });
+}
+
+SchedulePage::~SchedulePage() {
+    store_.removeChangeListener(listener_);
 }
 
 void SchedulePage::openReminder(const DueReminder& reminder) {

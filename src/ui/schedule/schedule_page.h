@@ -33,6 +33,7 @@ public:
 
     SchedulePage(AppointmentStore& store, MessageService& messages, const Clock& clock,
                  QWidget* parent = nullptr);
+    ~SchedulePage() override;
 
     // SchedulesClick: today alone in the day view, nothing can be changed.
     void schedulesClick();
@@ -87,6 +88,7 @@ private:
                                std::function<void()> onSeries);
 
     AppointmentStore& store_;
+    AppointmentStore::ListenerId listener_ = 0;
     AppointmentEditor editor_;
     MessageService& messages_;
     const Clock& clock_;
