@@ -94,6 +94,9 @@ class SilentMessages final : public MessageService {
 public:
     void showError(const QString& text) override { std::cerr << text.toStdString() << '\n'; }
     void showInformation(const QString&) override {}
+    QString chooseFileToOpen(const QString&, const QString&) override { return {}; }
+    QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void ask(const QString&, const QStringList&, std::function<void(int)>) override {}
 };
 
 // Counts the paints of the list's viewport, so a figure that includes no paint is caught

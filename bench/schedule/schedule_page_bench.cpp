@@ -33,6 +33,7 @@ public:
     void showInformation(const QString&) override {}
     QString chooseFileToOpen(const QString&, const QString&) override { return {}; }
     QString chooseFileToSave(const QString&, const QString&, const QString&) override { return {}; }
+    void ask(const QString&, const QStringList&, std::function<void(int)>) override {}
 };
 
 // A store read once per run; the page is made afresh for every first paint.
