@@ -536,11 +536,9 @@ namespace {
 // the rules that may leave periods empty.
 std::optional<LocalDateTime> countedBound(const icalrecurrencetype& rule,
                                           const LocalDateTime& start) {
-    if (rule.rscale != nullptr ||
+    if (!ruleSteps::plainDayRule(rule) ||
         (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE) ||
-        !none(rule.by_second) || !none(rule.by_minute) || !none(rule.by_hour) ||
-        !none(rule.by_month_day) || !none(rule.by_year_day) || !none(rule.by_week_no) ||
-        !none(rule.by_month) || !none(rule.by_set_pos))
+        !none(rule.by_month_day) || !none(rule.by_month))
         return std::nullopt;
     for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
         if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)

@@ -38,6 +38,12 @@ bool none(const short* values) {
     return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
 }
 
+bool plainDayRule(const icalrecurrencetype& rule) {
+    return rule.rscale == nullptr && none(rule.by_second) && none(rule.by_minute) &&
+           none(rule.by_hour) && none(rule.by_year_day) && none(rule.by_week_no) &&
+           none(rule.by_set_pos);
+}
+
 // The starts of a daily rule with nothing else asked (every n days), or of a weekly one
 // that asks at most for weekdays, worked out on the wall clock: the commonest series, for
 // which libical takes microseconds a step. Nothing for any other rule.
@@ -45,10 +51,8 @@ std::optional<std::vector<LocalDateTime>>
 steppedStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool allDay,
               const LocalDateTime& from, const LocalDateTime& to, std::size_t limit) {
     const bool weekly = rule.freq == ICAL_WEEKLY_RECURRENCE;
-    if (rule.rscale != nullptr || (rule.freq != ICAL_DAILY_RECURRENCE && !weekly) ||
-        rule.interval < 1 || !none(rule.by_second) || !none(rule.by_minute) ||
-        !none(rule.by_hour) || !none(rule.by_month_day) || !none(rule.by_year_day) ||
-        !none(rule.by_week_no) || !none(rule.by_month) || !none(rule.by_set_pos) ||
+    if (!plainDayRule(rule) || (rule.freq != ICAL_DAILY_RECURRENCE && !weekly) ||
+        rule.interval < 1 || !none(rule.by_month_day) || !none(rule.by_month) ||
         (!weekly && !none(rule.by_day)))
         return std::nullopt;
     const auto wallUntil = untilOnTheWallClock(rule, allDay);
@@ -135,10 +139,8 @@ std::optional<std::vector<LocalDateTime>>
 monthDayStarts(const icalrecurrencetype& rule, const LocalDateTime& start, bool allDay,
                const LocalDateTime& from, const LocalDateTime& to, std::size_t limit) {
     const bool yearly = rule.freq == ICAL_YEARLY_RECURRENCE;
-    if (rule.rscale != nullptr || (rule.freq != ICAL_MONTHLY_RECURRENCE && !yearly) ||
-        rule.interval < 1 || !none(rule.by_second) || !none(rule.by_minute) ||
-        !none(rule.by_hour) || !none(rule.by_day) || !none(rule.by_year_day) ||
-        !none(rule.by_week_no) || !none(rule.by_set_pos) || (!yearly && !none(rule.by_month)))
+    if (!plainDayRule(rule) || (rule.freq != ICAL_MONTHLY_RECURRENCE && !yearly) ||
+        rule.interval < 1 || !none(rule.by_day) || (!yearly && !none(rule.by_month)))
         return std::nullopt;
     // A yearly rule naming months without days, or days without months, is read in more
     // than one way; libical's reading stands.

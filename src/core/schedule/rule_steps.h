@@ -16,6 +16,9 @@ namespace kelvaro::ruleSteps {
 
 // Whether a BY... list of libical's is empty.
 bool none(const short* values);
+// A Gregorian rule that asks for no time of day (BYHOUR, BYMINUTE, BYSECOND) and none of
+// BYYEARDAY, BYWEEKNO and BYSETPOS: the only rules counted out here without libical.
+bool plainDayRule(const icalrecurrencetype& rule);
 
 // The starts in [from, to), at most `limit`, of a daily rule with nothing else asked (every
 // n days), or of a weekly one that asks at most for weekdays.
