@@ -2,6 +2,7 @@
 // iCalendar files: the import into the store and the export of it, and the code page of
 // a file that is not in UTF-8.
 #include "core/base/error.h"
+#include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
 #include "core/schedule/icalendar_internal.h"
 #include "core/text/code_page.h"
@@ -46,6 +47,9 @@ std::string importSummary(const ImportReport& report) {
 }
 
 ImportReport importICalendarFile(AppointmentStore& store, const std::filesystem::path& file) {
+    // Refused before anything is read: a store that failed to load is never written.
+    if (!store.writable())
+        throw Error("The appointments cannot be changed in this run: " + store.failure());
     const std::string bytes = readFileBytes(file);
     ParsedCalendar parsed;
     try {

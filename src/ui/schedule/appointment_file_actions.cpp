@@ -2,7 +2,6 @@
 #include "ui/schedule/appointment_file_actions.h"
 
 #include "core/base/clock.h"
-#include "core/base/error.h"
 #include "core/schedule/appointment_store.h"
 #include "core/schedule/icalendar.h"
 #include "ui/base/message_service.h"
@@ -19,8 +18,6 @@ const QString filter = QStringLiteral("iCalendar files (*.ics);;All files (*)");
 // Adds the events the store does not hold yet and says how many; an import that left some
 // out says so as an error, naming them.
 void importAppointments(AppointmentStore& store, MessageService& messages, const QString& path) {
-    if (!store.writable())
-        throw Error("The appointments cannot be changed in this run: " + store.failure());
     const ImportReport report = importICalendarFile(store, path.toStdString());
     const QString text = QString::fromStdString(importSummary(report));
     if (report.complete())
